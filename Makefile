@@ -1,17 +1,19 @@
 # Thin front for the CMake presets. `make run` installs what the program needs, builds it alone
 # and plays; `make test` installs what the tests need and runs the whole suite in a release build
-# and in a sanitizer build, then fuzzes; `make` builds everything in build/release.
-.PHONY: all run test release program sanitize fuzz bench clean
+# and in a sanitizer build, then fuzzes; `make` builds everything in build/release; `make
+# install PREFIX=DIR` installs the program, the tools and their manual pages.
+.PHONY: all run test release program sanitize fuzz bench install clean
 
 SHELL := bash
 .SHELLFLAGS := -eo pipefail -c
 
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
 # The Debian packages each command needs.
 PROGRAM_PACKAGES := cmake ninja-build g++
 TOOL_PACKAGES := $(PROGRAM_PACKAGES) libhwy-dev libcli11-dev nlohmann-json3-dev
-TEST_PACKAGES := $(TOOL_PACKAGES) libgtest-dev binutils valgrind clang libclang-rt-14-dev chromium
+TEST_PACKAGES := $(TOOL_PACKAGES) libgtest-dev binutils valgrind clang libclang-rt-dev chromium groff-base
 BENCH_PACKAGES := $(TOOL_PACKAGES) libbenchmark-dev time
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
@@ -49,6 +51,9 @@ release: build
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
+install: release
+	cmake --install build/release --prefix "$(PREFIX)"
+
 program: build
 	$(call install,$(PROGRAM_PACKAGES))
 	@echo "== Building pasianssi (build/program)"
@@ -63,8 +68,8 @@ sanitize: build
 
 test: build
 	$(call install,$(TEST_PACKAGES))
-	@echo "== Building the release build (build/release)"
-	$(call build,release)
+	@echo "== Building the release build (build/release), warnings as errors"
+	$(call build,release,-DPASIANSSI_WERROR=ON)
 	@echo "== Running the tests in the release build"
 	$(call run_tests,release)
 	@echo "== Building with AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize)"
@@ -79,15 +84,14 @@ fuzz: build
 	$(call install,$(TEST_PACKAGES))
 	@echo "== Building the fuzz targets with clang (build/fuzz)"
 	$(call build,fuzz)
-	@echo "== Fuzzing input_lines, answer_loop, deck_reader and trace_reader for $(FUZZ_SECONDS) s each"
-	@tests/fuzz/run.sh $(FUZZ_SECONDS) input_lines answer_loop deck_reader trace_reader
+	@tests/fuzz/run.sh $(FUZZ_SECONDS)
 
 bench: build
 	$(call install,$(BENCH_PACKAGES))
-	@echo "== Building the benchmarks (build/release)"
-	$(call build,release,-DPASIANSSI_BENCH=ON)
-	./build/release/bench/engine_bench
-	./build/release/bench/kernel_bench
+	@echo "== Building the benchmarks (build/bench)"
+	$(call build,bench)
+	./build/bench/bench/engine_bench
+	./build/bench/bench/kernel_bench
 	bench/census.sh
 	bench/mode_s.sh
 	bench/startup.sh

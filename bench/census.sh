@@ -3,7 +3,7 @@
 # the scalar seeding chain of MT19937 up to word 452 (BM_SeedingFloor), in one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/release
+build=build/bench
 ticks=${CENSUS_TICKS:-67108864}
 for program in "$build/pasianssi-census" "$build/bench/engine_bench"; do
     [[ -x $program ]] || { echo "$program is missing: run make bench" >&2; exit 1; }

@@ -3,7 +3,7 @@
 # the floor of a program that writes the same 26-byte line with one write each, in one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/release
+build=build/bench
 seconds=${MODE_S_SECONDS:-5}
 for program in "$build/pasianssi" "$build/bench/write_floor"; do
     [[ -x $program ]] || { echo "$program is missing: run make bench" >&2; exit 1; }

@@ -3,7 +3,7 @@
 # writes the same three lines, in one run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/release
+build=build/bench
 runs=${STARTUP_RUNS:-500}
 for program in "$build/pasianssi" "$build/bench/prompt_floor"; do
     [[ -x $program ]] || { echo "$program is missing: run make bench" >&2; exit 1; }

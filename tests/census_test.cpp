@@ -192,7 +192,7 @@ TEST(Census, ADeckPlaysBackToItsTracedGame) {
               "pasianssi-census: standard input: line 2: hertta 2 a second time (first "
               "on line 1)\n");
     RunResult missing = Census("--deck /nonexistent/deck");
-    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
 }
 
@@ -231,7 +231,7 @@ TEST(Census, BenchCountsEqualThoseOfTheProgramsEngine) {
     const std::uint32_t to = 20000;
     PrepareEngine();
     CensusTotals engine;
-    for (std::uint32_t tick = 0; tick < to; ++tick) Add(engine, tick, PlayDeal(tick));
+    for (std::uint32_t tick = 0; tick < to; ++tick) Add(engine, tick, PlayTickOnEngine(tick));
     ReleaseCards();
     RunResult bench = Census("--bench --from 0 --to " + std::to_string(to) + " --json");
     ASSERT_EQ(bench.status, 0) << bench.err;
@@ -266,7 +266,7 @@ TEST(Census, StopsAtTheFirstDisagreementItFinds) {
         std::uint32_t tick = static_cast<std::uint32_t>(std::stoul(message.substr(at + 20)));
         DealOutcome kernel;
         PlayTicks(tick, 1, &kernel);
-        EXPECT_NE(PlayDeal(tick), kernel) << message;
+        EXPECT_NE(PlayTickOnEngine(tick), kernel) << message;
     }
     EXPECT_LT(totals.games, 300000u) << "the census stopped";
     ReleaseCards();
@@ -338,7 +338,7 @@ TEST_F(Checkpoints, ACorruptOrForeignCheckpointIsRefused) {
     EXPECT_NE(other.err.find("is for ticks 0 .. 999, not 0 .. 1999"), std::string::npos)
         << other.err;
     RunResult unwritable = Census("--from 0 --to 1000 --checkpoint /nonexistent/census.checkpoint");
-    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.status, 1);
     EXPECT_EQ(unwritable.err,
               "pasianssi-census: cannot write checkpoint /nonexistent/census.checkpoint: No such "
               "file or directory\n");

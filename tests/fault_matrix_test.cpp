@@ -22,13 +22,17 @@
 namespace {
 
 // The executable with its standard input and output on pipes that the test drives, and its
-// standard error in a file.
+// standard error in a file. With outputGone, the reader of its output has gone before it starts.
 class Running {
   public:
-    Running() {
+    explicit Running(bool outputGone = false) {
         int in[2], out[2];
         EXPECT_EQ(pipe(in), 0);
         EXPECT_EQ(pipe(out), 0);
+        if (outputGone) {
+            close(out[0]);
+            out[0] = -1;
+        }
         errorFile_ = memfd_create("stderr", 0);
         signal(SIGPIPE, SIG_IGN);
         pid_ = fork();
@@ -36,7 +40,8 @@ class Running {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             dup2(errorFile_, STDERR_FILENO);
-            for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+            for (int fd : {in[0], in[1], out[0], out[1]})
+                if (fd >= 0) close(fd);
             signal(SIGPIPE, SIG_DFL);
             execl(PASIANSSI_BINARY, PASIANSSI_BINARY, nullptr);
             _exit(127);
@@ -125,9 +130,7 @@ std::vector<std::string> ReportedFunctions(const std::string& err, int number) {
 }
 
 TEST(FaultMatrix, ReaderGoneBeforeTheFirstWrite) {
-    Running run;
-    run.CloseOutput();
-    run.Answer("t\n");
+    Running run(true);
     EXPECT_EQ(run.Wait(), 101);
     EXPECT_EQ(ReportedFunctions(run.Errors(), 101),
               (std::vector<std::string>{"AskMode", "MainLoop", "RunProgram"}));

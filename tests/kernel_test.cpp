@@ -16,7 +16,7 @@ namespace {
 std::vector<DealOutcome> EngineOutcomes(std::uint32_t first, std::uint32_t count) {
     PrepareEngine();
     std::vector<DealOutcome> outcomes;
-    for (std::uint32_t i = 0; i < count; ++i) outcomes.push_back(PlayDeal(first + i));
+    for (std::uint32_t i = 0; i < count; ++i) outcomes.push_back(PlayTickOnEngine(first + i));
     ReleaseCards();
     return outcomes;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs each fuzz target for the given seconds from its seed corpus; new inputs stay in
-# build/fuzz/corpus. Fails with the fuzzer's log when a target finds anything.
+# Runs each fuzz target of tests/fuzz/targets for the given seconds from its seed corpus; new
+# inputs stay in build/fuzz/corpus. Fails with the fuzzer's log when a target finds anything.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=$1
-shift
-for target in "$@"; do
+mapfile -t targets < tests/fuzz/targets
+echo "== Fuzzing ${targets[*]} for $seconds s each"
+for target in "${targets[@]}"; do
     mkdir -p "build/fuzz/corpus/$target"
     log="build/fuzz/$target.log"
     if ! "build/fuzz/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
@@ -16,5 +17,5 @@ for target in "$@"; do
         exit 1
     fi
     runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{ print $2 }')
-    echo "$target: $runs inputs in $seconds s, nothing found"
+    echo "$target: $runs inputs in $seconds s ($((runs / seconds)) a second), nothing found"
 done

@@ -124,7 +124,7 @@ class Census {
         if (options_.fairSeed) FairDecks(*options_.fairSeed, deal, 1, deck);
         std::lock_guard lock(engineMutex_);
         return options_.fairSeed ? PlayDeckOnEngine(deck[0])
-                                 : PlayDeal(static_cast<std::uint32_t>(deal));
+                                 : PlayTickOnEngine(static_cast<std::uint32_t>(deal));
     }
 
     std::string DealName(std::uint64_t deal) const {
@@ -169,8 +169,8 @@ void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome) {
 
 void Merge(CensusTotals& totals, const CensusTotals& more) {
     totals.games += more.games;
-    for (int e = 0; e < 3; ++e) totals.endings[e] += more.endings[e];
-    for (int c = 0; c <= kPlayingCards; ++c) totals.cardsPlayed[c] += more.cardsPlayed[c];
+    for (int e = 0; e < kEndings; ++e) totals.endings[e] += more.endings[e];
+    for (int c = 0; c <= kDeckCards; ++c) totals.cardsPlayed[c] += more.cardsPlayed[c];
     totals.maxIterations = std::max(totals.maxIterations, more.maxIterations);
     totals.digest += more.digest;
 }

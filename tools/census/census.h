@@ -10,14 +10,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "kernel.h"
 #include "outcome.h"
-
-constexpr int kPlayingCards = 56;
 
 struct CensusTotals {
     std::uint64_t games = 0;
-    std::uint64_t endings[3] = {};                      // indexed by Ending
-    std::uint64_t cardsPlayed[kPlayingCards + 1] = {};  // games by cards played to the foundations
+    std::uint64_t endings[kEndings] = {};            // indexed by Ending
+    std::uint64_t cardsPlayed[kDeckCards + 1] = {};  // games by cards played to the foundations
     std::uint32_t maxIterations = 0;
     // The sum of a hash of every deal's tick and outcome: the same for the same outcomes,
     // however the range was split up, and different, almost surely, when any outcome differs.

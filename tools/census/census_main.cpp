@@ -8,26 +8,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include "census.h"
 #include "chart.h"
 #include "checkpoint.h"
 #include "deck.h"
-#include "kernel.h"
+#include "io.h"
 #include "reference.h"
+#include "report.h"
 
 namespace {
 
@@ -76,16 +71,18 @@ CLI::Validator WholeNumber(std::uint64_t least, std::uint64_t most) {
         "N");
 }
 
-const char* const kDescription =
-    "Plays the deal of every tick value T in [--from, --to) as the first game of a run whose "
-    "tick counter reads T, and reports wins with a 95% Wilson interval, how the games ended, how "
-    "many cards reached the foundations, the longest game and a digest of the outcomes. The "
-    "whole range 0 .. 4294967295 is the default. The deals are played on the census kernel; one "
-    "deal in 4096, at places that differ from run to run, is played by the program's own engine "
-    "as well, and a difference stops the census with exit status 3.";
+const std::string kDescription =
+    "Plays the deal of every tick value from --from up to but not including --to as the first "
+    "game of a run whose tick counter reads it, and reports wins with a 95% Wilson interval, how "
+    "the games ended, how many cards reached the foundations, the longest game and a digest of "
+    "the outcomes. The whole range, ticks 0 .. 4294967295, is the default. The deals are played "
+    "on the census kernel; one deal in " +
+    std::to_string(CensusOptions{}.checkEvery) +
+    ", at places that differ from run to run, is played by the program's own engine as well, and "
+    "a difference stops the census with exit status 3.";
 
-Arguments Parse(int argc, char** argv) {
-    Arguments args;
+// Reads the command line into args; false when --help or --version answered it.
+bool Parse(int argc, char** argv, Arguments& args) {
     CLI::App app(kDescription, "pasianssi-census");
     app.get_formatter()->column_width(26);
     auto* from = app.add_option("--from", args.from, "the first tick (default 0)")
@@ -145,12 +142,7 @@ Arguments Parse(int argc, char** argv) {
     seed->needs(fair);
     list->excludes(json)->excludes(checkpoint)->excludes(bench)->excludes(svg);
     fair->excludes(from)->excludes(to)->excludes(list)->excludes(checkpoint)->excludes(bench);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
-        std::exit(0);
-    }
+    if (!ParseCommandLine(app, argc, argv)) return false;
 
     if (args.bench && from->count() == 0 && to->count() == 0) args.to = kBenchTicks;
     if (args.fair != 0) {
@@ -159,90 +151,7 @@ Arguments Parse(int argc, char** argv) {
     }
     if (args.from >= args.to) throw CLI::ValidationError("--from", "must be below --to");
     if (args.jobs == 0) args.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-    return args;
-}
-
-// The 95% Wilson score interval of a proportion, in percent.
-void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double& high) {
-    const double z = 1.959963984540054;
-    double n = static_cast<double>(games);
-    double p = static_cast<double>(wins) / n;
-    double denominator = 1 + z * z / n;
-    double centre = (p + z * z / (2 * n)) / denominator;
-    double half = z / denominator * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n));
-    low = 100 * std::max(0.0, centre - half);
-    high = 100 * std::min(1.0, centre + half);
-}
-
-const char* const kEndingKeys[] = {"fivePasses", "won", "hidden"};
-
-// What was played, for the report's first line and the chart's title: one way everywhere, the
-// last tick included.
-std::string WhatWasPlayed(const Arguments& args) {
-    if (args.fair != 0)
-        return std::to_string(args.fair) + " fair decks of seed " + std::to_string(args.seed);
-    return "the deals of ticks " + std::to_string(args.from) + " .. " + std::to_string(args.to - 1);
-}
-
-std::string Hex(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
-    return text;
-}
-
-void PrintReport(const Arguments& args, const CensusTotals& t, double seconds,
-                 std::uint64_t playedNow) {
-    std::uint64_t wins = t.endings[static_cast<int>(Ending::Won)];
-    double low, high;
-    WilsonInterval(wins, t.games, low, high);
-    double rate = seconds > 0 ? static_cast<double>(playedNow) / seconds : 0;
-    double percentage = 100.0 * static_cast<double>(wins) / static_cast<double>(t.games);
-    if (args.json) {
-        nlohmann::ordered_json report;
-        if (args.fair != 0) {
-            report["fair"] = args.fair;
-            report["seed"] = args.seed;
-        } else {
-            report["from"] = args.from;
-            report["to"] = args.to;
-        }
-        report["games"] = t.games;
-        report["wins"] = wins;
-        report["winPercentage"] = percentage;
-        report["wilson95"] = {low, high};
-        for (int e = 0; e < 3; ++e) report["endings"][kEndingKeys[e]] = t.endings[e];
-        report["cardsPlayed"] = t.cardsPlayed;
-        report["maxIterations"] = t.maxIterations;
-        report["digest"] = Hex(t.digest);
-        report["seconds"] = seconds;
-        report["gamesPerSecond"] = static_cast<std::uint64_t>(std::round(rate));
-        report["kernel"] = KernelTarget();
-        report["jobs"] = args.jobs;
-        std::cout << report.dump() << std::endl;
-        return;
-    }
-    std::string what = WhatWasPlayed(args);
-    what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
-    std::printf("%s: %" PRIu64 " games\n", what.c_str(), t.games);
-    std::printf("Won %" PRIu64 ", %.4f %% (95%% interval %.4f %% .. %.4f %%)\n", wins, percentage,
-                low, high);
-    std::printf("How the games ended:\n");
-    for (int e : {1, 0, 2}) std::printf("  %-24s %12" PRIu64 "\n", kEndingNames[e], t.endings[e]);
-    std::printf("Cards played to the foundations:\n");
-    std::uint64_t most = 1;
-    for (std::uint64_t n : t.cardsPlayed) most = std::max(most, n);
-    for (int c = 0; c <= kPlayingCards; ++c) {
-        int bar = static_cast<int>((t.cardsPlayed[c] * 50 + most - 1) / most);
-        std::printf("  %2d | %-50s %12" PRIu64 "\n", c,
-                    std::string(static_cast<std::size_t>(bar), '#').c_str(), t.cardsPlayed[c]);
-    }
-    std::printf("Longest game: %u iterations of the play loop (the rules allow 60)\n",
-                t.maxIterations);
-    std::printf("Digest of the outcomes: %s\n", Hex(t.digest).c_str());
-    std::printf("Checked on the program's engine: %s, no difference\n",
-                args.verify ? "every deal" : "1 deal in 4096");
-    std::printf("Elapsed %.2f s, %.0f games per second (%s kernel, %d jobs)\n", seconds, rate,
-                KernelTarget(), args.jobs);
+    return true;
 }
 
 // Progress on standard error: a bar redrawn in place on a terminal, a line now and then otherwise.
@@ -310,6 +219,16 @@ void CatchInterrupts(CensusOptions& options) {
     options.interrupted = &interrupted;
 }
 
+CensusRun RunOf(const Arguments& args) {
+    CensusRun run;
+    run.from = args.from;
+    run.to = args.to;
+    if (args.fair != 0) run.fairSeed = args.seed;
+    run.checkEvery = args.verify ? 1 : CensusOptions{}.checkEvery;
+    run.jobs = args.jobs;
+    return run;
+}
+
 int Census(const Arguments& args) {
     Checkpoint saved{args.from, args.to, args.from, {}};
     if (!args.checkpoint.empty() && ReadCheckpoint(args.checkpoint, saved) &&
@@ -322,10 +241,11 @@ int Census(const Arguments& args) {
     std::uint64_t start = saved.doneTo;
     auto began = std::chrono::steady_clock::now();
     Progress progress(args.from, args.to, start);
+    CensusRun run = RunOf(args);
     CensusOptions options;
     options.jobs = args.jobs;
-    if (args.verify) options.checkEvery = 1;
-    if (args.fair != 0) options.fairSeed = args.seed;
+    options.checkEvery = run.checkEvery;
+    options.fairSeed = run.fairSeed;
     // The checkpoint is written at the first block and then at most once a second.
     auto lastSaved = std::chrono::steady_clock::time_point{};
     options.onProgress = [&](std::uint64_t doneTo, const CensusTotals& sofar) {
@@ -360,18 +280,15 @@ int Census(const Arguments& args) {
                          "interrupted: ticks %s are counted in %s; run the same command again "
                          "to go on\n",
                          done.c_str(), args.checkpoint.c_str());
-        return 130;
+        return kInterrupted;
     }
     progress.Show(doneTo, true);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    PrintReport(args, totals, seconds, doneTo - start);
-    if (!args.svg.empty()) {
-        std::ofstream chart(args.svg, std::ios::trunc);
-        chart << HistogramChart(totals, "Cards played in " + WhatWasPlayed(args));
-        if (!chart.flush()) throw std::runtime_error("cannot write the chart " + args.svg);
-    }
-    return 0;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    run.playedNow = doneTo - start;
+    WriteOutput("-", args.json ? JsonReport(run, totals) : TextReport(run, totals));
+    if (!args.svg.empty())
+        WriteOutput(args.svg, HistogramChart(totals, "Cards played in " + WhatWasPlayed(run)));
+    return kDone;
 }
 
 int List(const Arguments& args) {
@@ -381,53 +298,49 @@ int List(const Arguments& args) {
     options.listed = args.listed;
     if (args.verify) options.checkEvery = 1;
     options.onListed = [&](std::uint32_t tick) {
-        std::printf("%" PRIu32 "\n", tick);
+        Print(std::to_string(tick) + "\n");
         return ++count < args.limit;
     };
     CatchInterrupts(options);
     CensusTotals totals;
     std::uint64_t doneTo = RunCensus(args.from, args.to, options, totals);
-    if (std::fflush(stdout) != 0) return 1;
+    FinishOutput();
     if (doneTo < args.to && count < args.limit) {
         std::fprintf(stderr, "interrupted: the ticks listed are those below %" PRIu64 "\n", doneTo);
-        return 130;
+        return kInterrupted;
     }
-    return 0;
+    return kDone;
 }
 
 // The traced game of a deck a person gives; a deck that is not one is refused with one line.
-[[noreturn]] void ShowGivenDeck(const std::string& file) {
-    std::ostringstream text;
-    if (file == "-") {
-        text << std::cin.rdbuf();
-    } else {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot read " + file + ": " + std::strerror(errno));
-        text << in.rdbuf();
+std::string TraceGivenDeck(const std::string& file) {
+    DeckReading reading = ReadDeck(ReadInput(file));
+    if (!reading.ok) throw std::runtime_error(InputName(file) + ": " + reading.error);
+    return TraceDeck(reading.deck.data());
+}
+
+int Run(int argc, char** argv) {
+    Arguments args;
+    if (!Parse(argc, argv, args)) return kDone;
+    if (args.show) {
+        WriteOutput("-", TraceTick(*args.show));
+        return kDone;
     }
-    DeckReading reading = ReadDeck(text.str());
-    if (!reading.ok)
-        throw std::runtime_error((file == "-" ? "standard input" : file) + ": " + reading.error);
-    ShowDeck(reading.deck.data());
+    if (!args.deck.empty()) {
+        WriteOutput("-", TraceGivenDeck(args.deck));
+        return kDone;
+    }
+    PrepareEngine();
+    try {
+        return args.listed ? List(args) : Census(args);
+    } catch (const Disagreement& error) {
+        std::fprintf(stderr, "pasianssi-census: %s\n", error.what());
+        return kDifference;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        Arguments args = Parse(argc, argv);
-        if (args.show) ShowDeal(*args.show);
-        if (!args.deck.empty()) ShowGivenDeck(args.deck);
-        PrepareEngine();
-        return args.listed ? List(args) : Census(args);
-    } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "pasianssi-census: %s (see --help)\n", error.what());
-        return 2;
-    } catch (const Disagreement& error) {
-        std::fprintf(stderr, "pasianssi-census: %s\n", error.what());
-        return 3;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "pasianssi-census: %s\n", error.what());
-        return 2;
-    }
+    return RunTool("pasianssi-census", [&] { return Run(argc, argv); });
 }

@@ -44,7 +44,7 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
     double step = highest > 20 ? 5 : highest > 8 ? 2 : highest > 4 ? 1 : 0.5;
     double top = std::max(step, std::ceil(highest / step) * step);
     auto y = [&](double percent) { return kTop + kPlotHeight * (1 - percent / top); };
-    const double slot = static_cast<double>(kPlotWidth) / (kPlayingCards + 1);
+    const double slot = static_cast<double>(kPlotWidth) / (kDeckCards + 1);
 
     std::ostringstream svg;
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\""
@@ -60,9 +60,9 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
             << Number(y(percent) + 4) << "\" text-anchor=\"end\">" << Number(percent)
             << " %</text>\n";
     }
-    for (int cards = 0; cards <= kPlayingCards; ++cards) {
+    for (int cards = 0; cards <= kDeckCards; ++cards) {
         double percent = 100.0 * static_cast<double>(totals.cardsPlayed[cards]) / games;
-        bool won = cards == kPlayingCards;
+        bool won = cards == kDeckCards;
         svg << "<rect x=\"" << Number(kLeft + cards * slot + 1) << "\" y=\"" << Number(y(percent))
             << "\" width=\"" << Number(slot - 2) << "\" height=\""
             << Number(kTop + kPlotHeight - y(percent)) << "\" fill=\""
@@ -72,7 +72,7 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
             svg << "<text x=\"" << Number(kLeft + (cards + 0.5) * slot) << "\" y=\""
                 << kTop + kPlotHeight + 16 << "\" text-anchor=\"middle\">" << cards << "</text>\n";
     }
-    double won = 100.0 * static_cast<double>(totals.cardsPlayed[kPlayingCards]) / games;
+    double won = 100.0 * static_cast<double>(totals.cardsPlayed[kDeckCards]) / games;
     svg << "<text x=\"" << Number(kLeft + kPlotWidth - slot / 2) << "\" y=\"" << Number(y(won) - 6)
         << "\" text-anchor=\"end\" fill=\"#d9822b\">won: " << Number(won) << " %</text>\n"
         << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""

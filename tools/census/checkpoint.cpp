@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+
+#include "io.h"
 
 namespace {
 
@@ -41,14 +44,8 @@ std::string Body(const Checkpoint& c) {
 }  // namespace
 
 bool ReadCheckpoint(const std::string& path, Checkpoint& c) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (errno == ENOENT) return false;
-        throw std::runtime_error("cannot read checkpoint " + path + ": " + std::strerror(errno));
-    }
-    std::stringstream whole;
-    whole << file.rdbuf();
-    std::string text = whole.str();
+    if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) return false;
+    std::string text = ReadInput(path);
     std::size_t digestAt = text.rfind("digest ");
     if (text.rfind(kMagic, 0) != 0 || digestAt == std::string::npos)
         Corrupt(path, "not a checkpoint");
@@ -73,9 +70,10 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& c) {
               read(c.totals.digest);
     if (!ok) Corrupt(path, "a field is missing or malformed");
 
-    std::uint64_t endings = c.totals.endings[0] + c.totals.endings[1] + c.totals.endings[2];
-    std::uint64_t cards = 0;
-    for (std::uint64_t n : c.totals.cardsPlayed) cards += n;
+    std::uint64_t endings =
+        std::accumulate(std::begin(c.totals.endings), std::end(c.totals.endings), std::uint64_t{0});
+    std::uint64_t cards = std::accumulate(std::begin(c.totals.cardsPlayed),
+                                          std::end(c.totals.cardsPlayed), std::uint64_t{0});
     if (c.from > c.doneTo || c.doneTo > c.to || c.totals.games != c.doneTo - c.from ||
         endings != c.totals.games || cards != c.totals.games)
         Corrupt(path, "its counts do not add up");
@@ -87,15 +85,14 @@ void WriteCheckpoint(const std::string& path, const Checkpoint& c) {
     std::string text = body + "digest " + std::to_string(Digest(body)) + "\n";
     std::string temporary = path + ".tmp";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("cannot write checkpoint " + path + ": " + std::strerror(errno));
+    if (fd < 0) throw IoFailure("cannot write checkpoint " + path + ": " + std::strerror(errno));
     bool written =
         write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
     int savedErrno = errno;
     close(fd);
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
-        throw std::runtime_error("cannot write checkpoint " + path + ": " +
-                                 std::strerror(written ? errno : savedErrno));
+        throw IoFailure("cannot write checkpoint " + path + ": " +
+                        std::strerror(written ? errno : savedErrno));
     }
 }

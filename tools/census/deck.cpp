@@ -7,7 +7,6 @@ namespace {
 constexpr std::string_view kHeading = "Arpomasi pakka paalimmaisesta kortista lahtien:";
 constexpr std::string_view kDealt = "Jaan kortit poytaan niin aloitetaan peli";
 constexpr std::string_view kSuits[] = {"hertta", "ruutu", "risti", "pata"};
-constexpr int kRanks = 14;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\0';
@@ -73,7 +72,7 @@ DeckReading ReadDeck(std::string_view text) {
         reading.error = "line " + std::to_string(index + 1) + ": " + why;
         return reading;
     };
-    int firstLine[kRanks * 4 + 1] = {};  // the line of each card number read, from 1
+    int firstLine[kDeckCards + 1] = {};  // the line of each card number read, from 1
     int cards = 0;
     std::size_t last = first;
     for (std::size_t i = first; i < lines.size() && lines[i] != kDealt; ++i) {
@@ -109,7 +108,7 @@ DeckReading ReadDeck(std::string_view text) {
                 i, NotACard(line, "a rank 2..15 is expected after " + std::string(kSuits[suit])));
         if (rank < 2 || rank > 15)
             return refuse(i, "rank " + std::to_string(rank) + " is not one of 2..15");
-        if (cards == kRanks * 4) return refuse(i, "a 57th card; a deck has 56");
+        if (cards == kDeckCards) return refuse(i, "a 57th card; a deck has 56");
         int number = suit * kRanks + rank - 1;
         if (firstLine[number] != 0)
             return refuse(i, CardName(number) + " a second time (first on line " +
@@ -117,7 +116,7 @@ DeckReading ReadDeck(std::string_view text) {
         firstLine[number] = static_cast<int>(i + 1);
         reading.deck[static_cast<std::size_t>(cards++)] = static_cast<std::uint8_t>(number);
     }
-    if (cards < kRanks * 4)
+    if (cards < kDeckCards)
         return refuse(last,
                       "the deck ends after " + std::to_string(cards) + " cards; a deck has 56");
     reading.ok = true;

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-// The card number (1..56: hertta 2..15, ruutu, risti, pata 2..15) at each deck position, top
-// card first.
-using Deck = std::array<std::uint8_t, 56>;
+#include "kernel.h"
+
+// A deck as the kernel plays it: card numbers, top card first.
+using Deck = std::array<std::uint8_t, kDeckCards>;
 
 struct DeckReading {
     bool ok;

@@ -76,10 +76,6 @@ void DrawBatch(std::uint32_t first, BatchDraws& batch) {
     }
 }
 
-const char* Target() {
-    return hwy::TargetName(HWY_TARGET);
-}
-
 }  // namespace HWY_NAMESPACE
 }  // namespace draws
 HWY_AFTER_NAMESPACE();
@@ -87,22 +83,9 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace draws {
 HWY_EXPORT(DrawBatch);
-HWY_EXPORT(Target);
 }  // namespace draws
 
 void DrawBatch(std::uint32_t first, BatchDraws& batch) {
     HWY_DYNAMIC_DISPATCH(draws::DrawBatch)(first, batch);
-}
-
-std::vector<std::int64_t> KernelTargets() {
-    return hwy::SupportedAndGeneratedTargets();
-}
-
-const char* KernelTarget() {
-    return HWY_DYNAMIC_DISPATCH(draws::Target)();
-}
-
-void UseKernelTarget(std::int64_t target) {
-    hwy::SetSupportedTargetsForTest(target);
 }
 #endif

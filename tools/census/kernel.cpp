@@ -1,5 +1,7 @@
 #include "kernel.h"
 
+#include <hwy/targets.h>
+
 #include <utility>
 
 namespace {
@@ -39,4 +41,18 @@ void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes) 
         }
         PlayDecks(decks, deals, outcomes + done);
     }
+}
+
+// Highway's dispatch calls the best of the targets that are both built and supported, which is
+// the first of this list.
+std::vector<std::int64_t> KernelTargets() {
+    return hwy::SupportedAndGeneratedTargets();
+}
+
+const char* KernelTarget() {
+    return hwy::TargetName(KernelTargets().front());
+}
+
+void UseKernelTarget(std::int64_t target) {
+    hwy::SetSupportedTargetsForTest(target);
 }

@@ -10,14 +10,34 @@
 
 #include "outcome.h"
 
+// A deck is the card number at each deck position, top card first. Card numbers run 1..56 by
+// suit, then rank: hertta 2..15 are 1..14, ruutu 15..28, risti 29..42, pata 43..56, so that a
+// card's number is (suit - 1) * 14 + rank - 1 and the card one rank up is the next number,
+// except after rank 15.
 constexpr int kDeckCards = 56;
+constexpr int kRanks = 14;
+
+// How play holds a game, in vector lanes. A card keeps its deck position as its name for the
+// whole game, and every pile is the set of positions it holds, a 64-bit mask in which bit p
+// stands for deck position p + 1. The deal gives apurivi bits 0..7, piilopino bits 8..15 and the
+// hand bits 16..55.
+// - piilopino: its top is its highest bit (the deal lays position 16 on top of it).
+// - The hand is kasipakka and nakyvakasipakka together, one mask cut in two by a mask of turned
+//   positions: the hand's cards inside it are nakyvakasipakka, the rest kasipakka. kasipakka's
+//   top is its lowest bit (the deal lays position 17 on top); nakyvakasipakka's top is its
+//   highest bit, the card turned last.
+// - The hand never changes order: a turn moves cards from the top of kasipakka to the top of
+//   nakyvakasipakka one by one, so the turned positions are always all those below some
+//   position, and a new pass puts nakyvakasipakka back as it was, which empties the turned mask.
+//   Playing a card only takes its bit out of the hand. So one turned mask is enough.
+// - The next cards: one mask holding the position of the next card of every suit that is not
+//   complete; the game is won when it is empty.
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.
 void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes);
 
-// Plays decks, each given as the card number (1..56: hertta 2..15, ruutu, risti, pata 2..15)
-// at each deck position, top card first.
+// Plays decks, each given as above.
 void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes);
 
 // The draws Random(56) of a batch of deals of consecutive ticks, draw k of deal d at
@@ -30,7 +50,8 @@ void DrawBatch(std::uint32_t first, BatchDraws& batch);
 void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDeckCards]);
 
 // The vector units the kernel is built for and this processor has, one bit each as Highway
-// numbers them; the one in use, by name; and a way to choose another (0: the widest again).
+// numbers them, the widest first; the one in use, by name; and a way to choose another (0: the
+// widest again).
 std::vector<std::int64_t> KernelTargets();
 const char* KernelTarget();
 void UseKernelTarget(std::int64_t target);

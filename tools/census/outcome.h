@@ -13,5 +13,8 @@ struct DealOutcome {
     bool operator==(const DealOutcome&) const = default;
 };
 
+constexpr int kEndings = 3;
+
 // How the reports name each ending, indexed by Ending.
-constexpr const char* kEndingNames[] = {"hand passed five times", "won", "next cards hidden"};
+constexpr const char* kEndingNames[kEndings] = {"hand passed five times", "won",
+                                                "next cards hidden"};

@@ -1,9 +1,7 @@
 // Play in vector lanes: one game a lane, all lanes a step at a time, and a lane that ends its
-// game takes the next deck. A card keeps its deck position as its name for the whole game, so
-// every pile is a set of positions held as a 64-bit mask: apurivi, piilopino, the hand (cut in
-// two by the turned mask: nakyvakasipakka in it, kasipakka outside it) and the next card of
-// every suit that is not complete. A step plays one card, or ends an iteration of the play
-// loop, with a turn of the hand or a new pass where the rules make one; no lane ever branches.
+// game takes the next deck. Every pile is a mask of deck positions (kernel.h says how). A step
+// plays one card, or ends an iteration of the play loop, with a turn of the hand or a new pass
+// where the rules make one; no lane ever branches.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "census/play_lanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -26,14 +24,15 @@ using D = hn::ScalableTag<std::uint64_t>;
 using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
-constexpr int kGroupLanes = 8;  // at most, in 512 bits
-constexpr int kRanks = 14;
-constexpr std::uint64_t kSlotCards = 0xFF;              // deck positions 1..8
-constexpr std::uint64_t kHiddenCards = 0xFF00;          // 9..16, the highest on top
-constexpr std::uint64_t kHandCards = 0xFFFFFFFFFF0000;  // 17..56
+constexpr int kGroupLanes = 8;                          // at most, in 512 bits
+constexpr std::uint64_t kDealtSlots = 0xFF;             // deck positions 1..8
+constexpr std::uint64_t kDealtHidden = 0xFF00;          // 9..16
+constexpr std::uint64_t kDealtHand = 0xFFFFFFFFFF0000;  // 17..56
 constexpr std::uint64_t kLastPass = 5;
 constexpr int kSuccessorPlanes = 7;
-constexpr std::uint8_t kTopRank = 0x40;
+// The successor of a card of rank 15: a position past every deck, bit 6 of its byte, which
+// sets the plane that says "none".
+constexpr std::uint8_t kNoSuccessor = 0x40;
 
 // The games of one group of lanes, one game a lane, as the step works on them in registers.
 struct Lanes {
@@ -82,12 +81,12 @@ constexpr auto kSuccessorNumber = [] {
     return successor;
 }();
 
-// The deck position of the card one rank up from the card at each position, or kTopRank.
+// The deck position of the card one rank up from the card at each position, or kNoSuccessor.
 HWY_INLINE void Successors(const std::uint8_t deck[kDeckCards], const std::uint8_t positionOf[64],
                            std::uint8_t successors[64]) {
-#if HWY_TARGET == HWY_AVX3_DL
-    // Two lookups in tables of 64 bytes, each one instruction: the card number one rank up,
-    // then its position.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3_DL
+    // Every x86 target from AVX3_DL up has VBMI. Two lookups in tables of 64 bytes, each one
+    // instruction: the card number one rank up, then its position.
     __m512i cards = _mm512_maskz_loadu_epi8((std::uint64_t{1} << kDeckCards) - 1, deck);
     __m512i numbers = _mm512_permutexvar_epi8(cards, _mm512_loadu_si512(kSuccessorNumber.data()));
     _mm512_storeu_si512(successors,
@@ -105,7 +104,7 @@ struct Start {
 };
 
 Start Prepare(const std::uint8_t deck[kDeckCards]) {
-    alignas(64) std::uint8_t positionOf[64] = {kTopRank};  // by card number; 0 stands for none
+    alignas(64) std::uint8_t positionOf[64] = {kNoSuccessor};  // by card number; 0 for none
     for (int position = 0; position < kDeckCards; ++position)
         positionOf[deck[position]] = static_cast<std::uint8_t>(position);
     alignas(64) std::uint8_t successors[64] = {};
@@ -140,52 +139,62 @@ HWY_INLINE M VisibleTopFits(D d, V next, V hand, V turned) {
 // this is asked.
 HWY_INLINE M TooManyRounds(D d, const Lanes& s) {
     const V zero = hn::Zero(d);
-    // Cards of kasipakka, and slot cards that fit: none may be left.
+    // kasipakka, and the slot cards that fit: (hand & ~turned) | (next & slots)
     V movable = hn::Or(hn::AndNot(s.turned, s.hand), hn::And(s.next, s.slots));
     M lastPass = hn::Eq(s.kierros, hn::Set(d, kLastPass));
+    // lastPass && movable == 0 && next != 0
     return hn::And(hn::And(lastPass, hn::Eq(movable, zero)), hn::Ne(s.next, zero));
 }
 
 // One step of every live game of the group. Returns the lanes whose game it ended.
+//
+// How the engine's procedures show in the step:
+//   PlayGame         an iteration: a step inApurivi, then steps on the hand up to endIteration
+//   PlayFromApurivi  fromSlot: a fitting slot card played, its slot refilled from piilopino
+//   HandStep         handStep: topFits plays; else turn (TurnHand); else newPass
+//   PlayFromVisible  fromHand, then inRun (visibleRun) while the card under it fits
+//   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden)
 HWY_INLINE M Step(D d, Lanes& s, const SuccessorPlanes& successors) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
     const M live = hn::MaskFromVec(s.live);
-    M inRun = hn::And(live, hn::Ne(s.visibleRun, zero));
-    M inApurivi = hn::AndNot(inRun, live);
+    M inRun = hn::And(live, hn::Ne(s.visibleRun, zero));  // live && visibleRun
+    M inApurivi = hn::AndNot(inRun, live);                // live && !inRun
 
     // PlayFromApurivi plays the fitting slot cards of the lowest slot first, but the order
     // changes only the trace: a fitting card fits until it is played, whatever else is played
     // meanwhile, and the refills come from piilopino in its own order whichever slot they fill.
     // So any fitting slot card will do.
     V slotCards = hn::And(s.next, s.slots);
-    M fromSlot = hn::And(inApurivi, hn::Ne(slotCards, zero));
+    M fromSlot = hn::And(inApurivi, hn::Ne(slotCards, zero));  // inApurivi && slotCards != 0
 
     // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit
     // and the game is not complete, up to the first fitting card, which is then on top, or to
     // its end, when the top still does not fit.
-    M handStep = hn::AndNot(fromSlot, inApurivi);
+    M handStep = hn::AndNot(fromSlot, inApurivi);  // inApurivi && !fromSlot
     M onHand = hn::Or(handStep, inRun);
     M topFits = VisibleTopFits(d, s.next, s.hand, s.turned);
+    // handStep && next != 0 && !topFits
     M turn = hn::AndNot(topFits, hn::And(handStep, hn::Ne(s.next, zero)));
-    V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));
+    V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
     M found = hn::Ne(fitting, zero);
+    // Turned: every position up to the lowest fitting one (all of them when none fits).
     s.turned = hn::IfThenElse(turn, hn::Xor(fitting, hn::Sub(fitting, one)), s.turned);
-    M fits = hn::Or(topFits, hn::And(turn, found));
+    M fits = hn::Or(topFits, hn::And(turn, found));  // topFits || (turn && found)
     M fromHand = hn::And(onHand, fits);
-    M handDone = hn::AndNot(fits, onHand);  // HandStep ends without playing
+    M handDone = hn::AndNot(fits, onHand);  // onHand && !fits: HandStep ends without playing
 
     // A new pass when the turn found nothing to play and TooManyRounds does not hold. Such a
     // turn came from apurivi with no slot card fitting and the game not complete, and it
     // turned the whole hand: of TooManyRounds only the last pass is left to ask.
     M lastPass = hn::Eq(s.kierros, hn::Set(d, kLastPass));
-    M newPass = hn::AndNot(lastPass, hn::AndNot(found, turn));
+    M newPass = hn::AndNot(lastPass, hn::AndNot(found, turn));  // turn && !found && !lastPass
     s.kierros = hn::IfThenElse(newPass, hn::Add(s.kierros, one), s.kierros);
     s.turned = hn::IfThenZeroElse(newPass, s.turned);
 
     // The card played; its successor takes its place among the next cards.
     M play = hn::Or(fromSlot, fromHand);
-    V top = hn::And(s.next, hn::And(s.hand, s.turned));
+    V top = hn::And(s.next, hn::And(s.hand, s.turned));  // next & nakyvakasipakka
     V position = hn::IfThenElseZero(play, HighestBit(d, hn::IfThenElse(fromSlot, slotCards, top)));
     V card = hn::IfThenElseZero(play, hn::Shl(one, position));
     V successor = zero;
@@ -193,13 +202,17 @@ HWY_INLINE M Step(D d, Lanes& s, const SuccessorPlanes& successors) {
         successor = hn::Or(successor,
                            hn::IfThenElseZero(hn::TestBit(hn::Load(d, successors.plane[k]), card),
                                               hn::Set(d, std::uint64_t{1} << k)));
+    // 1 << successor, or nothing after a card of rank 15
     successor =
         hn::IfThenZeroElse(hn::TestBit(hn::Load(d, successors.plane[kSuccessorPlanes - 1]), card),
                            hn::Shl(one, successor));
+    // next ^ (card | (play ? successor : 0))
     s.next = hn::Xor(s.next, hn::Or(card, hn::IfThenElseZero(play, successor)));
-    s.hand = hn::AndNot(card, s.hand);
+    s.hand = hn::AndNot(card, s.hand);  // hand & ~card
 
-    // The emptied slot takes the top card of piilopino, the highest of its run of positions.
+    // The emptied slot takes the top card of piilopino, its highest position: hidden &
+    // hidden >> 1 is piilopino without its top (its positions run unbroken), and the Xor of the
+    // two is that top.
     V hidden = hn::IfThenElse(fromSlot, hn::And(s.hidden, hn::ShiftRight<1>(s.hidden)), s.hidden);
     s.slots = hn::Or(hn::AndNot(card, s.slots), hn::Xor(s.hidden, hidden));
     s.hidden = hidden;
@@ -207,12 +220,14 @@ HWY_INLINE M Step(D d, Lanes& s, const SuccessorPlanes& successors) {
     // at once rather than in a step of its own.
     M runGoesOn = hn::And(fromHand, VisibleTopFits(d, s.next, s.hand, s.turned));
     s.visibleRun = hn::IfThenElseZero(runGoesOn, one);
+    // handDone || (fromHand && !runGoesOn)
     M endIteration = hn::Or(handDone, hn::AndNot(runGoesOn, fromHand));
 
     // The end tests after an iteration; the top of nakyvakasipakka does not fit here.
     s.iterations = hn::IfThenElse(endIteration, hn::Add(s.iterations, one), s.iterations);
     M won = hn::Eq(s.next, zero);
     M hiddenAll = hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4));
+    // endIteration && (TooManyRounds || won || hiddenAll)
     return hn::And(endIteration, hn::Or(hn::Or(TooManyRounds(d, s), won), hiddenAll));
 }
 
@@ -287,9 +302,9 @@ HWY_INLINE void StartGames(D d, Lanes& s, SuccessorPlanes& successors, M empty, 
         }
     }
     s.live = hn::VecFromMask(d, hn::Or(hn::AndNot(empty, hn::MaskFromVec(s.live)), started));
-    s.slots = hn::IfThenElse(started, hn::Set(d, kSlotCards), s.slots);
-    s.hidden = hn::IfThenElse(started, hn::Set(d, kHiddenCards), s.hidden);
-    s.hand = hn::IfThenElse(started, hn::Set(d, kHandCards), s.hand);
+    s.slots = hn::IfThenElse(started, hn::Set(d, kDealtSlots), s.slots);
+    s.hidden = hn::IfThenElse(started, hn::Set(d, kDealtHidden), s.hidden);
+    s.hand = hn::IfThenElse(started, hn::Set(d, kDealtHand), s.hand);
     s.turned = hn::IfThenZeroElse(started, s.turned);
     s.kierros = hn::IfThenElse(started, hn::Set(d, 1), s.kierros);
     s.iterations = hn::IfThenZeroElse(started, s.iterations);

@@ -1,5 +1,7 @@
 #include "reference.h"
 
+#include <utility>
+
 #include "main/main_loop.h"
 #include "main/run_state.h"
 #include "runtime/checked_console.h"
@@ -24,18 +26,27 @@ void StartDeal(std::uint32_t tick) {
     wordIndex = 625;
 }
 
-const std::uint8_t* givenDeck = nullptr;
-
 // The shuffle's order handed over instead of drawn.
-void DealHandedDeck() {
+void DealHandedDeck(const std::uint8_t deck[kDeckCards]) {
     std::int16_t numbers[kMaxDeck + 1];
-    for (int i = 0; i < kDeckCards; ++i) numbers[i + 1] = givenDeck[i];
+    for (int i = 0; i < kDeckCards; ++i) numbers[i + 1] = deck[i];
     DealGivenDeck(numbers);
 }
 
-void (*dealing)() = DealGame;
+// What the traced game writes is kept here instead of going to standard output, so that the
+// census writes it, and reports a failure to write it, as it does all it writes.
+std::string traced;
 
-void PlayTracedGame() {
+void KeepWritten(TextChannel& channel) {
+    traced.append(channel.buffer, static_cast<std::size_t>(channel.bufPos));
+    channel.bufPos = 0;
+}
+
+template <class Dealing>
+std::string PlayTracedGame(Dealing dealing) {
+    OpenChannel(output, Direction::Output, -1);
+    output.transfer = output.flush = KeepWritten;
+    OpenChannel(errorOutput, Direction::Output, 2);
     ResetTable();
     mode = kTrace;
     dealing();
@@ -46,6 +57,8 @@ void PlayTracedGame() {
     PutLineEnd();
     WriteVerdict(ending);
     CollectCards();
+    mode = 0;
+    return std::exchange(traced, {});
 }
 
 DealOutcome PlayDealt() {
@@ -66,25 +79,22 @@ void PrepareEngine() {
     mode = 0;
 }
 
-DealOutcome PlayDeal(std::uint32_t tick) {
+DealOutcome PlayTickOnEngine(std::uint32_t tick) {
     StartDeal(tick);
     DealGame();
     return PlayDealt();
 }
 
 DealOutcome PlayDeckOnEngine(const std::uint8_t deck[kDeckCards]) {
-    givenDeck = deck;
-    DealHandedDeck();
+    DealHandedDeck(deck);
     return PlayDealt();
 }
 
-void ShowDeal(std::uint32_t tick) {
+std::string TraceTick(std::uint32_t tick) {
     StartDeal(tick);
-    RunProgram(PlayTracedGame);
+    return PlayTracedGame(DealGame);
 }
 
-void ShowDeck(const std::uint8_t deck[kDeckCards]) {
-    givenDeck = deck;
-    dealing = DealHandedDeck;
-    RunProgram(PlayTracedGame);
+std::string TraceDeck(const std::uint8_t deck[kDeckCards]) {
+    return PlayTracedGame([deck] { DealHandedDeck(deck); });
 }

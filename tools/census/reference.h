@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kernel.h"
 #include "outcome.h"
@@ -11,12 +12,11 @@
 // Readies the engine for silent play of single deals; once per process.
 void PrepareEngine();
 
-// Plays the deal of tick, or the deck given as card numbers in deck order, silently and clears
-// the table again.
-DealOutcome PlayDeal(std::uint32_t tick);
+// Plays the deal of tick, or a deck, silently and clears the table again.
+DealOutcome PlayTickOnEngine(std::uint32_t tick);
 DealOutcome PlayDeckOnEngine(const std::uint8_t deck[kDeckCards]);
 
-// Writes the traced game of the deal of tick, or of the deck, as the program writes it after the
-// prompt, and ends the process. Do not return.
-[[noreturn]] void ShowDeal(std::uint32_t tick);
-[[noreturn]] void ShowDeck(const std::uint8_t deck[kDeckCards]);
+// The traced game of the deal of tick, or of a deck, byte for byte as the program writes it
+// after the prompt.
+std::string TraceTick(std::uint32_t tick);
+std::string TraceDeck(const std::uint8_t deck[kDeckCards]);

@@ -1,0 +1,146 @@
+// The shipped tools when what they write or read fails: nothing is lost silently. Every mode
+// that writes is run with its output on a full disk, closed, and on a pipe whose reader has
+// gone; every file they write or read is given where it cannot be written or read.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+const std::string kCensus = "'" PASIANSSI_CENSUS "' ";
+const std::string kReplay = "'" PASIANSSI_REPLAY "' ";
+
+struct Mode {
+    const char* name;
+    std::string command;  // writes to standard output
+};
+
+// A traced game and a deck listing, as files that the modes read.
+class ToolFailures : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(RunCommand("", kCensus + "--show 14 >'" + Traced() + "'").status, 0);
+    }
+    static std::string Traced() { return PASIANSSI_BUILD "/tool-failures-traced-14"; }
+
+    static std::vector<Mode> Modes() {
+        return {{"census", kCensus + "--from 0 --to 2000"},
+                {"census --json", kCensus + "--from 0 --to 2000 --json"},
+                {"census --fair", kCensus + "--fair 2000"},
+                {"census --bench", kCensus + "--bench --from 0 --to 2000"},
+                {"census --list", kCensus + "--list won --from 0 --to 2000"},
+                {"census --show", kCensus + "--show 14"},
+                {"census --deck", kCensus + "--deck '" + Traced() + "'"},
+                {"census --help", kCensus + "--help"},
+                {"census --version", kCensus + "--version"},
+                {"replay", kReplay + "'" + Traced() + "'"},
+                {"replay --help", kReplay + "--help"}};
+    }
+};
+
+// The line a tool ends with: its last line on standard error (the census's progress lines come
+// before it).
+std::string LastLine(const std::string& err) {
+    std::string text = err.ends_with('\n') ? err.substr(0, err.size() - 1) : err;
+    return text.substr(text.rfind('\n') + 1);
+}
+
+std::string ToolOf(const Mode& mode) {
+    return mode.command.find("pasianssi-census") != std::string::npos ? "pasianssi-census"
+                                                                      : "pasianssi-replay";
+}
+
+TEST_F(ToolFailures, AFullDiskOrAClosedOutputIsOneLineAndStatusOne) {
+    struct Failure {
+        const char* redirection;
+        const char* why;
+    };
+    for (const Mode& mode : Modes()) {
+        for (Failure f : {Failure{">/dev/full", "No space left on device"},
+                          Failure{">&-", "Bad file descriptor"}}) {
+            RunResult run = RunCommand("", mode.command + " " + f.redirection);
+            SCOPED_TRACE(std::string(mode.name) + " " + f.redirection);
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(LastLine(run.err), ToolOf(mode) + ": cannot write standard output: " + f.why);
+        }
+    }
+}
+
+// Standard output is a pipe whose reader has gone before the tool starts.
+RunResult RunIntoGonePipe(const std::string& command) {
+    int ends[2];
+    if (pipe(ends) != 0) return {"", "pipe failed", -1};
+    close(ends[0]);
+    char errName[] = "/tmp/tool-failures-err-XXXXXX";
+    int err = mkstemp(errName);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        signal(SIGPIPE, SIG_IGN);  // the tools must not depend on what they inherit
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream file(errName);
+    std::string errors((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    close(err);
+    unlink(errName);
+    return {"", errors, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+TEST_F(ToolFailures, AReaderThatHasGoneEndsEveryModeQuietly) {
+    for (const Mode& mode : Modes()) {
+        RunResult run = RunIntoGonePipe(mode.command);
+        SCOPED_TRACE(mode.name);
+        EXPECT_EQ(run.status, 128 + SIGPIPE);
+        EXPECT_EQ(run.err.find(ToolOf(mode) + ":"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(ToolFailures, FilesThatCannotBeWrittenOrReadAreOneLineAndStatusOne) {
+    struct Case {
+        std::string command;
+        std::string says;
+    };
+    const std::string game = "'" + Traced() + "'";
+    for (const Case& c : std::vector<Case>{
+             {kCensus + "--from 0 --to 2000 --svg /nonexistent/chart.svg",
+              "pasianssi-census: cannot write /nonexistent/chart.svg: No such file or directory"},
+             {kCensus + "--from 0 --to 2000 --svg /dev/full",
+              "pasianssi-census: cannot write /dev/full: No space left on device"},
+             {kCensus + "--from 0 --to 2000 --checkpoint /nonexistent/census.checkpoint",
+              "pasianssi-census: cannot write checkpoint /nonexistent/census.checkpoint: No such "
+              "file or directory"},
+             {kReplay + game + " -o /nonexistent/page.html",
+              "pasianssi-replay: cannot write /nonexistent/page.html: No such file or directory"},
+             {kReplay + game + " -o /dev/full",
+              "pasianssi-replay: cannot write /dev/full: No space left on device"},
+             {kCensus + "--deck /tmp", "pasianssi-census: cannot read /tmp: Is a directory"},
+             {kCensus + "--deck /proc/self/mem",
+              "pasianssi-census: cannot read /proc/self/mem: Input/output error"},
+             {kCensus + "--deck - <&-",
+              "pasianssi-census: cannot read standard input: Bad file descriptor"},
+             {kReplay + "/tmp", "pasianssi-replay: cannot read /tmp: Is a directory"},
+             {kReplay + "/proc/self/mem",
+              "pasianssi-replay: cannot read /proc/self/mem: Input/output error"},
+             {kReplay + "<&-", "pasianssi-replay: cannot read standard input: Bad file descriptor"},
+         }) {
+        RunResult run = RunCommand("", c.command);
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(LastLine(run.err), c.says);
+    }
+}
+
+}  // namespace
