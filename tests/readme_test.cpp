@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +65,52 @@ TEST(Readme, ExamplesWriteWhatTheReadmeShows) {
         }
     }
     unlink(script);
+}
+
+// The names in the list items ("- `name`: ...") that follow the line starting with `heading`, up
+// to the first line that is neither a list item nor its continuation.
+std::set<std::string> ListedNames(const std::string& heading) {
+    std::ifstream readme(PASIANSSI_SOURCE "/README.md");
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(readme, line) && !line.starts_with(heading)) {
+    }
+    const std::regex item("- `([^`]+)`: .*");
+    bool inList = false;
+    while (std::getline(readme, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, item)) {
+            names.insert(match[1]);
+            inList = true;
+        } else if (inList && !line.starts_with("  ")) {
+            break;
+        }
+    }
+    return names;
+}
+
+TEST(Readme, NamesTheFuzzTargetsThatMakeFuzzRuns) {
+    std::ifstream list(PASIANSSI_SOURCE "/tests/fuzz/targets");
+    std::set<std::string> targets;
+    for (std::string name; std::getline(list, name);) targets.insert(name);
+    EXPECT_GE(targets.size(), 4u);
+    EXPECT_EQ(ListedNames("`make fuzz FUZZ_SECONDS=N`"), targets);
+}
+
+TEST(Readme, LayoutNamesEveryFolderOfTheTreeAndOnlyFoldersThatExist) {
+    namespace fs = std::filesystem;
+    std::set<std::string> named = ListedNames("## Layout");
+    EXPECT_GE(named.size(), 5u);
+    std::set<std::string> tops;
+    for (const std::string& folder : named) {
+        EXPECT_TRUE(fs::is_directory(fs::path(PASIANSSI_SOURCE) / folder)) << folder;
+        tops.insert(folder.substr(0, folder.find('/')));
+    }
+    for (const auto& entry : fs::directory_iterator(PASIANSSI_SOURCE)) {
+        std::string name = entry.path().filename();
+        if (!entry.is_directory() || name == ".git" || name == "build") continue;
+        EXPECT_TRUE(tops.contains(name)) << name << " is not in the README's Layout";
+    }
 }
 
 }  // namespace
