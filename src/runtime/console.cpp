@@ -1,11 +1,9 @@
 #include "runtime/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 
 #include "runtime/float_format.h"
+#include "runtime/platform.h"
 
 TextChannel input;
 TextChannel output;
@@ -30,7 +28,7 @@ void StoreItem(TextChannel& channel, int width, std::string_view bytes) {
 
 }  // namespace
 
-void OpenChannel(TextChannel& channel, Direction direction, int handle) {
+void OpenChannel(TextChannel& channel, Direction direction, PlatformHandle handle) {
     channel.handle = handle;
     channel.direction = direction;
     channel.bufSize = sizeof channel.buffer;
@@ -128,23 +126,17 @@ bool InputEnded(const TextChannel& channel) {
 }
 
 void Fill(TextChannel& channel) {
-    ssize_t count;
-    do {
-        count = read(channel.handle, channel.buffer, channel.bufSize);
-    } while (count < 0 && errno == EINTR);
+    std::uint16_t error = 0;
+    std::int32_t count = ReadBytes(channel.handle, channel.buffer, channel.bufSize, error);
     channel.bufPos = 0;
-    channel.bufEnd = count > 0 ? static_cast<std::int32_t>(count) : 0;
+    channel.bufEnd = count > 0 ? count : 0;
     channel.atEnd = count == 0;
-    if (count < 0) ioError = static_cast<std::uint16_t>(errno);
+    if (count < 0) ioError = error;
 }
 
 // Hands the buffered bytes to the platform in one write; a failed or short write drops them.
 void WriteOut(TextChannel& channel) {
     if (channel.bufPos == 0) return;
-    ssize_t count;
-    do {
-        count = write(channel.handle, channel.buffer, channel.bufPos);
-    } while (count < 0 && errno == EINTR);
-    if (count != channel.bufPos) ioError = kWriteFailed;
+    if (!WriteBytes(channel.handle, channel.buffer, channel.bufPos)) ioError = kWriteFailed;
     channel.bufPos = 0;
 }

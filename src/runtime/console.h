@@ -7,10 +7,12 @@
 #include <span>
 #include <string_view>
 
+#include "runtime/platform.h"
+
 enum class Direction { Input, Output };
 
 struct TextChannel {
-    int handle;
+    PlatformHandle handle;
     Direction direction;
     char buffer[256];
     std::int32_t bufSize;
@@ -33,7 +35,7 @@ extern std::uint16_t ioError;
 constexpr char kEndOfInput = 26;
 constexpr std::uint16_t kWriteFailed = 101;
 
-void OpenChannel(TextChannel& channel, Direction direction, int handle);
+void OpenChannel(TextChannel& channel, Direction direction, PlatformHandle handle);
 
 void WriteText(TextChannel& channel, int width, std::string_view text);
 void WriteField(TextChannel& channel, int width, std::span<const char> field);

@@ -1,11 +1,10 @@
 #include "runtime/memory.h"
 
-#include <new>
-
+#include "runtime/platform.h"
 #include "runtime/process.h"
 
 void* AllocateMemory(std::size_t size) {
-    void* block = ::operator new(size, std::nothrow);
+    void* block = AllocateBlock(size);
     if (block == nullptr) RaiseRunTimeError(kOutOfMemory);
     return block;
 }

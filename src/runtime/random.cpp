@@ -1,6 +1,6 @@
 #include "runtime/random.h"
 
-#include <ctime>
+#include "runtime/platform.h"
 
 namespace {
 
@@ -15,13 +15,6 @@ constexpr std::uint32_t kBlock = 64;  // words renewed at a time: a game's 56 dr
 // computed from the pending seeding.
 std::uint32_t seededWords = kWords;
 std::uint32_t renewedWords = kWords;
-
-std::uint32_t BootTicks() {
-    timespec now;
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000);
-}
 
 void SeedUpTo(std::uint32_t words) {
     std::uint32_t word = stateWords[seededWords - 1];
@@ -56,7 +49,7 @@ std::uint32_t RandSeed = 0;
 std::uint32_t seedMark = 0;
 std::uint32_t stateWords[kWords];
 std::uint32_t wordIndex = kUnseeded;
-std::uint32_t (*tickSource)() = BootTicks;
+std::uint32_t (*tickSource)() = TickCount;
 
 void Randomize() {
     RandSeed = tickSource();

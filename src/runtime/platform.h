@@ -1,0 +1,40 @@
+// The few calls in which the platforms differ, each implemented once per platform
+// (platform_linux.cpp, platform_windows.cpp) and chosen by the build. Nothing above this file
+// knows which platform it runs on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A file descriptor, or a Windows HANDLE.
+using PlatformHandle = std::intptr_t;
+
+enum class StandardStream { Input, Output, Error };
+
+// Makes the process ready for the program: processor faults become run-time errors, and a
+// reader that has gone away is a failed write rather than the end of the process. startFrame
+// is the frame of the start-up code, the outermost that a report names.
+void StartPlatform(const void* startFrame);
+
+PlatformHandle StandardHandle(StandardStream stream);
+
+// Reads up to size bytes into buffer. Returns the count delivered, 0 at the end of input (a
+// writer that has gone away included), or -1 with error set to the number for ioError.
+std::int32_t ReadBytes(PlatformHandle handle, char* buffer, std::int32_t size,
+                       std::uint16_t& error);
+
+// Hands count bytes to the platform in one call. False when it failed or took fewer, except
+// where the platform counts a short write as complete.
+bool WriteBytes(PlatformHandle handle, const char* bytes, std::int32_t count);
+
+// The millisecond tick counter since the system started, modulo 2^32.
+std::uint32_t TickCount();
+
+// A block of size bytes, or nullptr when the platform gives no more memory.
+void* AllocateBlock(std::size_t size);
+
+// Where the program's code is loaded: report addresses are taken relative to it, so that they
+// are the same in every run of a build.
+std::uintptr_t CodeBase();
+
+[[noreturn]] void ExitWithStatus(std::uint32_t status);
