@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
 #include "table/cards.h"
+#include "table_harness.h"
 
 namespace {
 

@@ -1,24 +1,19 @@
-// The console layer: the field rule, write statements and their platform writes, the line rules
+// The console layer on Linux: write statements and their platform writes, the line rules
 // of the answer, and the numbers left in ioError.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "answer_lines.h"
 #include "harness.h"
 #include "runtime/console.h"
 
 namespace {
-
-using namespace std::string_literals;
-
-constexpr char kPata[6] = {'p', 'a', 't', 'a', 0, 0};
-constexpr char kHertta[6] = {'h', 'e', 'r', 't', 't', 'a'};
 
 // A packet socket keeps the boundaries of every write and delivers one packet per read, so a
 // test sees each platform write and controls each fill.
@@ -50,46 +45,6 @@ struct PacketPair {
         test = -1;
     }
 };
-
-struct ItemCase {
-    const char* name;
-    void (*write)(TextChannel&);
-    std::string bytes;
-};
-
-void PrintTo(const ItemCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class FieldRule : public testing::TestWithParam<ItemCase> {};
-
-TEST_P(FieldRule, WritesItemRightAlignedAndNeverCut) {
-    std::string written = CaptureOutput([] {
-        GetParam().write(output);
-        EndWrite(output);
-    });
-    EXPECT_EQ(written, GetParam().bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Items, FieldRule,
-    testing::Values(
-        ItemCase{"TextPadded", [](TextChannel& c) { WriteText(c, 5, "abc"); }, "  abc"},
-        ItemCase{"TextLonger", [](TextChannel& c) { WriteText(c, 2, "abc"); }, "abc"},
-        ItemCase{"EmptyText", [](TextChannel& c) { WriteText(c, 3, ""); }, "   "},
-        ItemCase{"FieldWithNuls", [](TextChannel& c) { WriteField(c, 7, kPata); }, " pata\0\0"s},
-        ItemCase{"FieldLonger", [](TextChannel& c) { WriteField(c, 4, kPata); }, "pata\0\0"s},
-        ItemCase{"FieldWider", [](TextChannel& c) { WriteField(c, 8, kHertta); }, "  hertta"},
-        ItemCase{"IntPadded", [](TextChannel& c) { WriteInt(c, 3, 5); }, "  5"},
-        ItemCase{"NegativeInt", [](TextChannel& c) { WriteInt(c, 3, -5); }, " -5"},
-        ItemCase{"IntLonger", [](TextChannel& c) { WriteInt(c, 3, 12345); }, "12345"},
-        ItemCase{"Zero", [](TextChannel& c) { WriteInt(c, 0, 0); }, "0"},
-        ItemCase{"Smallest", [](TextChannel& c) { WriteInt(c, 0, INT32_MIN); }, "-2147483648"},
-        ItemCase{"NegativeWidth", [](TextChannel& c) { WriteInt(c, -4, 7); }, "7"},
-        ItemCase{"Char", [](TextChannel& c) { WriteChar(c, 0, ':'); }, ":"},
-        ItemCase{"CharPadded", [](TextChannel& c) { WriteChar(c, 3, ':'); }, "  :"},
-        ItemCase{"Float", [](TextChannel& c) { WriteFloat(c, 0.0); }, " 0.0000000000000000E+000"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteStatement, GoesOutAsOneWriteEndedByCrLf) {
     PacketPair pair;
@@ -148,18 +103,6 @@ TEST(WriteStatement, ReaderGoneIsAFailedWrite) {
     ioError = 0;
 }
 
-// Each case: the fills as the platform delivers them, then the answers that repeated
-// ReadChar + SkipLine statements read.
-struct LineCase {
-    const char* name;
-    std::vector<std::string> fills;
-    std::string answers;
-};
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class AnswerLines : public testing::TestWithParam<LineCase> {};
 
 TEST_P(AnswerLines, ReadCharThenSkipLine) {
@@ -176,27 +119,8 @@ TEST_P(AnswerLines, ReadCharThenSkipLine) {
     EXPECT_EQ(ioError, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, AnswerLines,
-    testing::Values(LineCase{"CrLf", {"t\r\nx\r\n"}, "tx\x1a\x1a"},
-                    LineCase{"EmptyConsoleLine", {"\r\n", "s\r\n"}, "\rs\x1a"},
-                    LineCase{"RestOfLineDiscarded", {"tx\r\nl\r\n"}, "tl\x1a"},
-                    LineCase{"LfOnly", {"t\nl\n"}, "tl\x1a"},
-                    LineCase{"EmptyLfLine", {"\nx\ny\n"}, "\rxy\x1a"},
-                    LineCase{"EmptyLoneCrLine", {"\rx\r\ry\r"}, "\rx\ry\x1a"},
-                    LineCase{"EmptyLinesInARow", {"\n\r\n\n", "\r", "\nt\n"}, "\r\r\r\rt\x1a"},
-                    LineCase{"EmptyLineThenByteTwentySix", {"\r\x1a\n"}, "\r\x1a\x1a\x1a"},
-                    LineCase{"LoneCr", {"t\rx\r\n"}, "tx\x1a"},
-                    LineCase{"ByteTwentySixInLine", {"x\x1ayz\r\nq\r\n"}, "x\x1aq\x1a"},
-                    LineCase{"CrEndingAFill", {"t\r", "\nq\n"}, "tq\x1a"},
-                    LineCase{"CrEndingAFillThenOther", {"t\r", "q\n"}, "tq\x1a"},
-                    LineCase{
-                        "LineAcrossFills",
-                        {std::string("a").append(255, 'z'), std::string(256, 'z'), "zz\r\nb\r\n"},
-                        "ab\x1a"},
-                    LineCase{"EndWithoutLineEnd", {"x"}, "x\x1a\x1a"},
-                    LineCase{"NothingAtAll", {}, "\x1a\x1a\x1a"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, AnswerLines, testing::ValuesIn(kAnswerLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnswerLines, LongLineFromAPipeIsDiscarded) {
     int fds[2];

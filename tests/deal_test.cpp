@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
 #include "main/run_state.h"
 #include "runtime/random.h"
 #include "table/cards.h"
 #include "table/deal.h"
+#include "table_harness.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "display/table_display.h"
-#include "harness.h"
 #include "table/cards.h"
+#include "table_harness.h"
 
 namespace {
 

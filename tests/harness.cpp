@@ -47,98 +47,7 @@ int DecodeStatus(int status) {
     return -1;
 }
 
-std::deque<Card> cardStore;  // records of test positions, stable across insertions
-
-std::vector<std::uint32_t> childTicks;
-std::size_t nextTick = 0;
-
-std::uint32_t TickFromList() {
-    std::uint32_t tick = childTicks[nextTick];
-    if (nextTick + 1 < childTicks.size()) ++nextTick;
-    return tick;
-}
-
 }  // namespace
-
-std::string CaptureOutput(const std::function<void()>& body, char traceMode) {
-    int fd = MemoryFile();
-    OpenChannel(output, Direction::Output, fd);
-    ioError = 0;
-    char savedMode = mode;
-    mode = traceMode;
-    body();
-    mode = savedMode;
-    std::string bytes = ReadAll(fd);
-    close(fd);
-    return bytes;
-}
-
-void ClearTable() {
-    for (auto& pile : peruspakat) pile = nullptr;
-    for (auto& pile : apurivi) pile = nullptr;
-    piilopino = kasipakka = nakyvakasipakka = pakka = cardPool = nullptr;
-    deckSize = 56;
-    kierros = 1;
-    FillSuitNames();
-    for (int s = 1; s <= kSuits; ++s) SetFoundation(s, 1);
-}
-
-Pile MakePile(std::initializer_list<CardSpec> fromTop) {
-    Pile pile = nullptr;
-    for (auto it = std::rbegin(fromTop); it != std::rend(fromTop); ++it) {
-        Card& card = cardStore.emplace_back(
-            Card{static_cast<std::uint8_t>(it->suit), static_cast<std::uint8_t>(it->rank), pile});
-        pile = &card;
-    }
-    return pile;
-}
-
-void SetFoundation(int suit, int topRank) {
-    peruspakat[suit] = nullptr;
-    for (int rank = 1; rank <= topRank; ++rank) {
-        Card& card = cardStore.emplace_back(Card{
-            static_cast<std::uint8_t>(suit), static_cast<std::uint8_t>(rank), peruspakat[suit]});
-        peruspakat[suit] = &card;
-    }
-}
-
-std::vector<CardSpec> Cards(Pile pile) {
-    std::vector<CardSpec> cards;
-    for (; pile != nullptr; pile = pile->next) cards.push_back({pile->suit, pile->rank});
-    return cards;
-}
-
-bool operator==(const CardSpec& a, const CardSpec& b) {
-    return a.suit == b.suit && a.rank == b.rank;
-}
-
-void DealFromTick(std::uint32_t tick) {
-    for (auto& pile : peruspakat) pile = nullptr;
-    for (auto& pile : apurivi) pile = nullptr;
-    piilopino = kasipakka = nakyvakasipakka = pakka = nullptr;
-    deckSize = 56;
-    FillSuitNames();
-    RandSeed = 0;
-    seedMark = 0;
-    wordIndex = 625;
-    childTicks = {tick};
-    nextTick = 0;
-    auto saved = tickSource;
-    tickSource = TickFromList;
-    ShuffleDeck();
-    DealTable();
-    tickSource = saved;
-    kierros = 1;
-}
-
-void ReleaseCards() {
-    CollectCards();
-    while (!IsEmpty(cardPool)) {
-        Card* record = cardPool;
-        cardPool = record->next;
-        delete record;
-    }
-}
 
 RunResult RunProgramInChild(std::string_view stdinBytes, std::vector<std::uint32_t> ticks,
                             void (*entry)()) {
@@ -150,9 +59,7 @@ RunResult RunProgramInChild(std::string_view stdinBytes, std::vector<std::uint32
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        childTicks = std::move(ticks);
-        nextTick = 0;
-        tickSource = TickFromList;
+        SetTicks(std::move(ticks));
         RunProgram(entry != nullptr ? entry : MainLoop);
     }
     int status = 0;
@@ -178,9 +85,7 @@ RunResult RunProgramIntoPipe(std::string_view stdinBytes, std::vector<std::uint3
         dup2(err, STDERR_FILENO);
         if (keepBytes != 0) close(fds[0]);
         close(fds[1]);
-        childTicks = std::move(ticks);
-        nextTick = 0;
-        tickSource = TickFromList;
+        SetTicks(std::move(ticks));
         RunProgram(MainLoop);
     }
     close(fds[1]);
@@ -228,19 +133,6 @@ RunResult RunExecutable(std::string_view stdinBytes, const std::string& redirect
     return RunCommand(stdinBytes, wrapper + " '" PASIANSSI_BINARY "' " + redirections);
 }
 
-int memoryRequests = 0;
-bool refuseMemory = false;
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++memoryRequests;
-    if (refuseMemory) return nullptr;
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 std::string FunctionAt(const std::string& executable, const std::string& hexAddress) {
     // With debug information addr2line lists the inlined calls too, innermost first: the
     // function that really holds the address is the last one named.
@@ -258,21 +150,4 @@ std::string FunctionAt(const std::string& executable, const std::string& hexAddr
         name.find_first_of("( \n", name.rfind("::") == std::string::npos ? 0 : name.rfind("::")));
     std::size_t scope = name.rfind("::");
     return scope == std::string::npos ? name : name.substr(scope + 2);
-}
-
-std::vector<std::string> Lines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string_view::npos;
-         start = end + 2)
-        lines.emplace_back(text.substr(start, end - start));
-    if (start < text.size()) lines.emplace_back(text.substr(start));
-    return lines;
-}
-
-std::string Visible(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown)
-        if (c == '\0') c = '.';
-    return shown;
 }

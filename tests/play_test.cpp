@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
 #include "main/run_state.h"
 #include "play/end_tests.h"
 #include "play/moves.h"
 #include "table/cards.h"
+#include "table_harness.h"
 
 namespace {
 

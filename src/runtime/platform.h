@@ -33,6 +33,11 @@ std::uint32_t TickCount();
 // A block of size bytes, or nullptr when the platform gives no more memory.
 void* AllocateBlock(std::size_t size);
 
+// The return addresses of the active calls that enclose position (where a run-time error was
+// raised or a fault happened), innermost first, up to the one into the start-up code; at most
+// max of them. Returns their count.
+int EnclosingCalls(const void* position, std::uintptr_t addresses[], int max);
+
 // Where the program's code is loaded: report addresses are taken relative to it, so that they
 // are the same in every run of a build.
 std::uintptr_t CodeBase();

@@ -74,6 +74,27 @@ void InstallFaultHandlers() {
 
 }  // namespace
 
+// A position is a frame of the chain of saved frame pointers, which every function of the
+// program keeps.
+void RaiseRunTimeError(std::uint16_t number) {
+    RunTimeError(number, __builtin_return_address(0),
+                 *static_cast<void* const*>(__builtin_frame_address(0)));
+}
+
+int EnclosingCalls(const void* position, std::uintptr_t addresses[], int max) {
+    auto frame = static_cast<const std::uintptr_t*>(position);
+    int count = 0;
+    while (count < max && frame != nullptr && frame < startFrame) {
+        std::uintptr_t returnAddress = frame[1];
+        if (returnAddress == 0) break;
+        addresses[count++] = returnAddress;
+        auto caller = reinterpret_cast<const std::uintptr_t*>(frame[0]);
+        if (caller <= frame || reinterpret_cast<std::uintptr_t>(caller) % sizeof(void*) != 0) break;
+        frame = caller;
+    }
+    return count;
+}
+
 void StartPlatform(const void* frame) {
     startFrame = static_cast<const std::uintptr_t*>(frame);
     signal(SIGPIPE, SIG_IGN);

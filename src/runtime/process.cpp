@@ -11,9 +11,6 @@ std::uintptr_t errorPlace = 0;  // 0: no run-time error has occurred
 const void* errorFrame = nullptr;
 std::uint32_t exitStatus = 0;
 
-// The frame of RunProgram: the walk through the callers of a failure ends there.
-const std::uintptr_t* startFrame = nullptr;
-
 constexpr int kMaxCallerLines = 9;
 
 void WriteHex(std::uintptr_t address) {
@@ -38,16 +35,9 @@ void WriteReport() {
     WriteHex(errorPlace);
     EndLine(errorOutput);
     WriteAddressLine(errorPlace);
-    auto frame = static_cast<const std::uintptr_t*>(errorFrame);
-    for (int lines = 0; lines < kMaxCallerLines && frame != nullptr && frame < startFrame;
-         ++lines) {
-        std::uintptr_t returnAddress = frame[1];
-        if (returnAddress == 0) break;
-        WriteAddressLine(returnAddress);
-        auto caller = reinterpret_cast<const std::uintptr_t*>(frame[0]);
-        if (caller <= frame || reinterpret_cast<std::uintptr_t>(caller) % sizeof(void*) != 0) break;
-        frame = caller;
-    }
+    std::uintptr_t callers[kMaxCallerLines];
+    int count = EnclosingCalls(errorFrame, callers, kMaxCallerLines);
+    for (int i = 0; i < count; ++i) WriteAddressLine(callers[i]);
     WriteText(errorOutput, 0, "");
     EndLine(errorOutput);
 }
@@ -55,8 +45,7 @@ void WriteReport() {
 }  // namespace
 
 void RunProgram(void (*programEntry)()) {
-    startFrame = static_cast<const std::uintptr_t*>(__builtin_frame_address(0));
-    StartPlatform(startFrame);
+    StartPlatform(__builtin_frame_address(0));
     OpenChannel(input, Direction::Input, StandardHandle(StandardStream::Input));
     OpenChannel(output, Direction::Output, StandardHandle(StandardStream::Output));
     OpenChannel(errorOutput, Direction::Output, StandardHandle(StandardStream::Error));
@@ -78,9 +67,4 @@ void EndRun() {
     WriteOut(output);
     WriteOut(errorOutput);
     ExitWithStatus(exitStatus);
-}
-
-void RaiseRunTimeError(std::uint16_t number) {
-    RunTimeError(number, __builtin_return_address(0),
-                 *static_cast<void* const*>(__builtin_frame_address(0)));
 }
