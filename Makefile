@@ -1,8 +1,9 @@
 # Thin front for the CMake presets. `make run` installs what the program needs, builds it alone
 # and plays; `make test` installs what the tests need and runs the whole suite in a release build
 # and in a sanitizer build, then fuzzes; `make` builds everything in build/release; `make
-# install PREFIX=DIR` installs the program, the tools and their manual pages.
-.PHONY: all run test release program sanitize fuzz bench install clean
+# install PREFIX=DIR` installs the program, the tools and their manual pages; `make windows`
+# cross-builds pasianssi.exe.
+.PHONY: all run test release program windows sanitize fuzz bench install clean
 
 SHELL := bash
 .SHELLFLAGS := -eo pipefail -c
@@ -13,7 +14,9 @@ PREFIX ?= /usr/local
 # The Debian packages each command needs.
 PROGRAM_PACKAGES := cmake ninja-build g++
 TOOL_PACKAGES := $(PROGRAM_PACKAGES) libhwy-dev libcli11-dev nlohmann-json3-dev
-TEST_PACKAGES := $(TOOL_PACKAGES) libgtest-dev binutils valgrind clang libclang-rt-dev chromium groff-base
+WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix
+TEST_PACKAGES := $(TOOL_PACKAGES) $(WINDOWS_PACKAGES) libgtest-dev googletest binutils valgrind \
+	clang libclang-rt-dev chromium groff-base wine wine64
 BENCH_PACKAGES := $(TOOL_PACKAGES) libbenchmark-dev time
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
@@ -62,15 +65,22 @@ program: build
 run: program
 	@./build/program/pasianssi
 
+# pasianssi.exe for 64-bit Windows, linked whole so that it runs alone.
+windows: build
+	$(call install,$(WINDOWS_PACKAGES) googletest)
+	@echo "== Building pasianssi.exe and its tests for Windows (build/windows)"
+	$(call build,windows)
+
 sanitize: build
 	$(call install,$(TEST_PACKAGES))
 	$(call build,sanitize)
 
 test: build
 	$(call install,$(TEST_PACKAGES))
+	@$(MAKE) --no-print-directory windows
 	@echo "== Building the release build (build/release), warnings as errors"
-	$(call build,release,-DPASIANSSI_WERROR=ON)
-	@echo "== Running the tests in the release build"
+	$(call build,release,-DPASIANSSI_WERROR=ON -DPASIANSSI_WINDOWS_BUILD=$(CURDIR)/build/windows)
+	@echo "== Running the tests in the release build, the Windows ones under Wine"
 	$(call run_tests,release)
 	@echo "== Building with AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize)"
 	$(call build,sanitize)

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,32 @@ RunResult RunCommand(std::string_view stdinBytes, const std::string& command) {
 RunResult RunExecutable(std::string_view stdinBytes, const std::string& redirections,
                         const std::string& wrapper) {
     return RunCommand(stdinBytes, wrapper + " '" PASIANSSI_BINARY "' " + redirections);
+}
+
+RunResult RunIntoGonePipe(const std::string& command) {
+    int ends[2];
+    if (pipe(ends) != 0) return {"", "pipe failed", -1};
+    close(ends[0]);
+    char errName[] = "/tmp/pasianssi-gone-pipe-XXXXXX";
+    int err = mkstemp(errName);
+    pid_t child = fork();
+    if (child == 0) {
+        int empty = open("/dev/null", O_RDONLY);
+        dup2(empty, STDIN_FILENO);
+        dup2(ends[1], STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        signal(SIGPIPE, SIG_IGN);  // what a program inherits must not decide how it ends
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
+        _exit(127);
+    }
+    close(ends[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::ifstream file(errName);
+    std::string errors((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    close(err);
+    unlink(errName);
+    return {"", errors, DecodeStatus(status)};
 }
 
 std::string FunctionAt(const std::string& executable, const std::string& hexAddress) {

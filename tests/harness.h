@@ -34,5 +34,9 @@ RunResult RunCommand(std::string_view stdinBytes, const std::string& command);
 RunResult RunExecutable(std::string_view stdinBytes, const std::string& redirections = "",
                         const std::string& wrapper = "");
 
+// Runs a command line under /bin/sh with standard output a pipe whose reader has gone before it
+// starts, and SIGPIPE ignored as the command inherits it; standard input is empty.
+RunResult RunIntoGonePipe(const std::string& command);
+
 // The bare name of the function at a report address of the executable, through addr2line.
 std::string FunctionAt(const std::string& executable, const std::string& hexAddress);

@@ -2,10 +2,7 @@
 // that writes is run with its output on a full disk, closed, and on a pipe whose reader has
 // gone; every file they write or read is given where it cannot be written or read.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,31 +69,6 @@ TEST_F(ToolFailures, AFullDiskOrAClosedOutputIsOneLineAndStatusOne) {
             EXPECT_EQ(LastLine(run.err), ToolOf(mode) + ": cannot write standard output: " + f.why);
         }
     }
-}
-
-// Standard output is a pipe whose reader has gone before the tool starts.
-RunResult RunIntoGonePipe(const std::string& command) {
-    int ends[2];
-    if (pipe(ends) != 0) return {"", "pipe failed", -1};
-    close(ends[0]);
-    char errName[] = "/tmp/tool-failures-err-XXXXXX";
-    int err = mkstemp(errName);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(ends[1], STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        signal(SIGPIPE, SIG_IGN);  // the tools must not depend on what they inherit
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), nullptr);
-        _exit(127);
-    }
-    close(ends[1]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::ifstream file(errName);
-    std::string errors((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    close(err);
-    unlink(errName);
-    return {"", errors, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
 }
 
 TEST_F(ToolFailures, AReaderThatHasGoneEndsEveryModeQuietly) {
