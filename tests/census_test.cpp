@@ -69,7 +69,8 @@ TEST(Census, CountsTheEndingsThatTheProgramReaches) {
     EXPECT_EQ(counts["games"], 300);
     EXPECT_EQ(counts["wins"], won);
     EXPECT_EQ(counts["endings"],
-              (nlohmann::json{{"fivePasses", fivePasses}, {"won", won}, {"hidden", hidden}}));
+              (nlohmann::json{
+                  {"passLimit", fivePasses}, {"won", won}, {"hidden", hidden}, {"stuck", 0}}));
 
     // The won deals one by one, from the statistics values of a silent run: after game n the
     // value is 100 × wins / n, so a won game raises the number of wins it implies.
@@ -239,7 +240,7 @@ TEST(Census, BenchCountsEqualThoseOfTheProgramsEngine) {
     std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(engine.digest));
     nlohmann::json counts = Counts(bench.out);
     EXPECT_EQ(counts["games"], to);
-    EXPECT_EQ(counts["wins"], engine.endings[static_cast<int>(Ending::Won)]);
+    EXPECT_EQ(counts["wins"], engine.endings[static_cast<int>(GameEnd::Won)]);
     EXPECT_EQ(counts["maxIterations"], engine.maxIterations);
     EXPECT_EQ(counts["digest"], digest);
     RunResult verified = Census("--from 0 --to " + std::to_string(to) + " --verify");
@@ -322,7 +323,7 @@ TEST_F(Checkpoints, AnInterruptedCensusResumesToTheSameCounts) {
         std::getline(saved, from);
         std::getline(saved, to);
         std::getline(saved, done);
-        EXPECT_EQ(first, "pasianssi-census-checkpoint 2");
+        EXPECT_EQ(first, "pasianssi-census-checkpoint 3");
         EXPECT_LT(std::stoull(done.substr(5)), std::stoull(kInterruptedTo)) << "stopped part-way";
         RunResult resumed = Census(range + " --checkpoint '" + file + "'");
         ASSERT_EQ(resumed.status, 0) << resumed.err;
@@ -337,6 +338,11 @@ TEST_F(Checkpoints, ACorruptOrForeignCheckpointIsRefused) {
     EXPECT_EQ(other.status, 2);
     EXPECT_NE(other.err.find("is for ticks 0 .. 999, not 0 .. 1999"), std::string::npos)
         << other.err;
+    RunResult otherRules = Census("--from 0 --to 1000 --passes 6 --checkpoint '" + file + "'");
+    EXPECT_EQ(otherRules.status, 2);
+    EXPECT_NE(otherRules.err.find("is for the rules passes 5, hidden 8, slots 8, not passes 6"),
+              std::string::npos)
+        << otherRules.err;
     RunResult unwritable = Census("--from 0 --to 1000 --checkpoint /nonexistent/census.checkpoint");
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_EQ(unwritable.err,

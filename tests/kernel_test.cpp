@@ -77,7 +77,7 @@ TEST_P(Kernel, EqualsTheEngineAtTheEdges) {
 TEST_P(Kernel, PlaysKnownGames) {
     DealOutcome tick1000;
     PlayTicks(1000, 1, &tick1000);
-    EXPECT_EQ(tick1000, (DealOutcome{Ending::FivePasses, 42, 33}));
+    EXPECT_EQ(tick1000, (DealOutcome{GameEnd::PassLimit, 42, 33, 5}));
 
     std::uint8_t deck[1][kDeckCards] = {{3, 4, 5, 6, 7, 8, 9, 10, 1, 15, 29, 43}};
     bool used[kDeckCards + 1] = {};
@@ -86,7 +86,7 @@ TEST_P(Kernel, PlaysKnownGames) {
         if (!used[number]) deck[0][p++] = static_cast<std::uint8_t>(number);
     DealOutcome hidden;
     PlayDecks(deck, 1, &hidden);
-    EXPECT_EQ(hidden, (DealOutcome{Ending::NextCardsHidden, 0, 1}));
+    EXPECT_EQ(hidden, (DealOutcome{GameEnd::NextCardsHidden, 0, 1, 2}));
 }
 
 std::string TargetName(const testing::TestParamInfo<std::int64_t>& info) {

@@ -15,6 +15,7 @@
 #include "fair.h"
 #include "kernel.h"
 #include "reference.h"
+#include "rules_engine.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ std::uint64_t Mix(std::uint64_t x) {  // SplitMix64's finaliser
 }
 
 std::string Describe(const DealOutcome& o) {
-    return std::string(kEndingNames[static_cast<int>(o.ending)]) + ", " +
-           std::to_string(o.cardsPlayed) + " cards played, " + std::to_string(o.iterations) +
-           " iterations";
+    return std::string(kEndingNames[static_cast<int>(o.ending)]) + " in pass " +
+           std::to_string(o.pass) + ", " + std::to_string(o.cardsPlayed) + " cards played, " +
+           std::to_string(o.iterations) + " iterations";
 }
 
 // Everything the workers and the thread that merges their blocks share.
@@ -58,9 +59,10 @@ class Census {
             auto count = static_cast<std::uint32_t>(std::min(to_, first + kBlockDeals) - first);
             if (options_.fairSeed) {
                 FairDecks(*options_.fairSeed, first, count, decks.get());
-                PlayDecks(decks.get(), count, outcomes.data());
+                PlayDecks(decks.get(), count, outcomes.data(), options_.rules);
             } else {
-                PlayTicks(static_cast<std::uint32_t>(first), count, outcomes.data());
+                PlayTicks(static_cast<std::uint32_t>(first), count, outcomes.data(),
+                          options_.rules);
             }
             BlockResult result;
             for (std::uint32_t i = 0; i < count; ++i) {
@@ -104,25 +106,33 @@ class Census {
     void Stop() { stop_ = true; }
 
   private:
-    // Plays the sampled deals of a block on the program's engine, which one thread at a time
-    // may use.
+    // Plays the sampled deals of a block on the reference.
     void Check(std::uint64_t first, std::uint32_t count, const std::vector<DealOutcome>& outcomes) {
         for (std::uint32_t i = checkFrom_; i < count && !stop_; i += options_.checkEvery) {
-            DealOutcome engine = EngineOutcome(first + i);
-            if (engine == outcomes[i]) continue;
+            DealOutcome reference = ReferenceOutcome(first + i);
+            if (reference == outcomes[i]) continue;
             std::lock_guard lock(mutex_);
             if (!disagreement_)
-                disagreement_ =
-                    std::make_exception_ptr(Disagreement(DealName(first + i), outcomes[i], engine));
+                disagreement_ = std::make_exception_ptr(
+                    Disagreement(DealName(first + i), options_.rules, outcomes[i], reference));
             stop_ = true;
             blockDone_.notify_one();
         }
     }
 
-    DealOutcome EngineOutcome(std::uint64_t deal) {
+    // The program's engine for its rules, which one thread at a time may use; PlayByRules for
+    // others, on the deck that the program's shuffle makes.
+    DealOutcome ReferenceOutcome(std::uint64_t deal) {
         std::uint8_t deck[1][kDeckCards];
         if (options_.fairSeed) FairDecks(*options_.fairSeed, deal, 1, deck);
         std::lock_guard lock(engineMutex_);
+        if (options_.rules != kProgramRules) {
+            if (!options_.fairSeed) {
+                auto dealt = DeckOfTick(static_cast<std::uint32_t>(deal));
+                std::copy(dealt.begin(), dealt.end(), deck[0]);
+            }
+            return PlayByRules(deck[0], options_.rules);
+        }
         return options_.fairSeed ? PlayDeckOnEngine(deck[0])
                                  : PlayTickOnEngine(static_cast<std::uint32_t>(deal));
     }
@@ -153,15 +163,20 @@ class Census {
 
 }  // namespace
 
-Disagreement::Disagreement(const std::string& deal, const DealOutcome& kernel,
-                           const DealOutcome& engine)
-    : std::runtime_error("the census kernel and the program's engine disagree on " + deal +
-                         ": kernel " + Describe(kernel) + "; engine " + Describe(engine)) {}
+Disagreement::Disagreement(const std::string& deal, const Rules& rules, const DealOutcome& kernel,
+                           const DealOutcome& reference)
+    : std::runtime_error("the census kernel and " +
+                         (rules == kProgramRules
+                              ? std::string("the program's engine")
+                              : "the reference of the rules " + Describe(rules)) +
+                         " disagree on " + deal + ": kernel " + Describe(kernel) + "; reference " +
+                         Describe(reference)) {}
 
 void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome) {
     ++totals.games;
     ++totals.endings[static_cast<int>(outcome.ending)];
     ++totals.cardsPlayed[outcome.cardsPlayed];
+    if (outcome.ending == GameEnd::Won) ++totals.winsByPass[outcome.pass];
     totals.maxIterations = std::max<std::uint32_t>(totals.maxIterations, outcome.iterations);
     totals.digest += Mix(deal << 16 | static_cast<std::uint64_t>(outcome.ending) << 12 |
                          std::uint64_t{outcome.cardsPlayed} << 6 | outcome.iterations);
@@ -171,6 +186,7 @@ void Merge(CensusTotals& totals, const CensusTotals& more) {
     totals.games += more.games;
     for (int e = 0; e < kEndings; ++e) totals.endings[e] += more.endings[e];
     for (int c = 0; c <= kDeckCards; ++c) totals.cardsPlayed[c] += more.cardsPlayed[c];
+    for (int p = 0; p <= kMostPasses; ++p) totals.winsByPass[p] += more.winsByPass[p];
     totals.maxIterations = std::max(totals.maxIterations, more.maxIterations);
     totals.digest += more.digest;
 }

@@ -23,25 +23,36 @@
 #include "io.h"
 #include "reference.h"
 #include "report.h"
+#include "rules_engine.h"
 
 namespace {
 
 constexpr std::uint64_t kTicks = std::uint64_t{1} << 32;
 constexpr std::uint64_t kBenchTicks = std::uint64_t{1} << 24;
 
+// A whole number, or a range "first..last" of them; both ends included.
+struct Span {
+    int first, last;
+};
+
 struct Arguments {
     std::uint64_t from = 0;
     std::uint64_t to = kTicks;
+    Rules rules;
+    Span hidden{kProgramRules.hidden, kProgramRules.hidden};
+    Span slots{kProgramRules.slots, kProgramRules.slots};
+    std::vector<std::string> merge;
     int jobs = 0;
     bool json = false;
     std::string checkpoint;
-    std::optional<Ending> listed;
+    std::optional<GameEnd> listed;
     std::uint64_t limit = UINT64_MAX;
     std::optional<std::uint32_t> show;
     bool verify = false;
     bool bench = false;
     std::uint64_t fair = 0;
     std::uint64_t seed = 1;
+    std::uint64_t first = 0;
     std::string deck;
     std::string svg;
 };
@@ -71,6 +82,34 @@ CLI::Validator WholeNumber(std::uint64_t least, std::uint64_t most) {
         "N");
 }
 
+// A whole number from least to most, or with ranges a range "first..last" of them.
+CLI::Validator Spans(int least, int most) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            int first, last, used = 0;
+            if (std::sscanf(text.c_str(), "%d..%d%n", &first, &last, &used) == 2 &&
+                used == static_cast<int>(text.size())) {
+            } else if (std::sscanf(text.c_str(), "%d%n", &first, &used) == 1 &&
+                       used == static_cast<int>(text.size())) {
+                last = first;
+            } else {
+                first = least - 1;
+            }
+            if (first < least || last > most || first > last)
+                return "takes a whole number from " + std::to_string(least) + " to " +
+                       std::to_string(most) + ", or a range of them such as 4..12, not '" + text +
+                       "'";
+            return "";
+        },
+        "N|A..B");
+}
+
+Span ReadSpan(const std::string& text) {
+    Span span;
+    if (std::sscanf(text.c_str(), "%d..%d", &span.first, &span.last) != 2) span.last = span.first;
+    return span;
+}
+
 const std::string kDescription =
     "Plays the deal of every tick value from --from up to but not including --to as the first "
     "game of a run whose tick counter reads it, and reports wins with a 95% Wilson interval, how "
@@ -79,7 +118,14 @@ const std::string kDescription =
     "on the census kernel; one deal in " +
     std::to_string(CensusOptions{}.checkEvery) +
     ", at places that differ from run to run, is played by the program's own engine as well, and "
-    "a difference stops the census with exit status 3.";
+    "a difference stops the census with exit status 3. --passes, --hidden and --slots change the "
+    "rules; a range of slots or hidden cards plays every rule set of the range, a sweep. "
+    "--merge sums the JSON reports of runs over parts of a range.";
+
+// A range of slots or hidden cards plays every rule set of it.
+bool Sweep(const Arguments& args) {
+    return args.slots.first != args.slots.last || args.hidden.first != args.hidden.last;
+}
 
 // Reads the command line into args; false when --help or --version answered it.
 bool Parse(int argc, char** argv, Arguments& args) {
@@ -99,13 +145,14 @@ bool Parse(int argc, char** argv, Arguments& args) {
     auto* list = app.add_option_function<std::string>(
                         "--list",
                         [&](const std::string& ending) {
-                            args.listed = ending == "won"           ? Ending::Won
-                                          : ending == "five-passes" ? Ending::FivePasses
-                                                                    : Ending::NextCardsHidden;
+                            args.listed = ending == "won"      ? GameEnd::Won
+                                          : ending == "hidden" ? GameEnd::NextCardsHidden
+                                          : ending == "stuck"  ? GameEnd::Stuck
+                                                               : GameEnd::PassLimit;
                         },
                         "the ticks of the deals that ended so, one a line, in rising order")
-                     ->check(CLI::IsMember({"won", "five-passes", "hidden"}))
-                     ->type_name("won|five-passes|hidden");
+                     ->check(CLI::IsMember({"won", "pass-limit", "five-passes", "hidden", "stuck"}))
+                     ->type_name("won|pass-limit|hidden|stuck");
     auto* limit = app.add_option("--limit", args.limit, "with --list: stop after N ticks")
                       ->transform(WholeNumber(1, UINT64_MAX));
     auto* show = app.add_option_function<std::uint32_t>(
@@ -129,25 +176,63 @@ bool Parse(int argc, char** argv, Arguments& args) {
     auto* seed =
         app.add_option("--seed", args.seed, "with --fair: the seed of the decks (default 1)")
             ->transform(WholeNumber(0, UINT64_MAX));
-    auto* svg =
-        app.add_option("--svg", args.svg, "write the cards-played histogram as an SVG chart")
-            ->type_name("FILE");
+    auto* first = app.add_option("--first", args.first,
+                                 "with --fair: the number of the first deck (default 0)")
+                      ->transform(WholeNumber(0, UINT64_MAX / 2));
+    auto* svg = app.add_option("--svg", args.svg,
+                               "draw the result as an SVG chart: how many cards were played; with "
+                               "--passes unlimited the odds by pass limit; for a sweep a heatmap")
+                    ->type_name("FILE");
+    auto* passes = app.add_option_function<std::string>(
+                          "--passes",
+                          [&](const std::string& text) {
+                              args.rules.passes =
+                                  text == "unlimited" ? kUnlimitedPasses : std::stoi(text);
+                          },
+                          "passes through the hand, 1 to 99 or unlimited (default 5)")
+                       ->check(CLI::IsMember({"unlimited"}) | CLI::Range(1, kMostPasses))
+                       ->type_name("P|unlimited");
+    auto* hidden =
+        app.add_option_function<std::string>(
+               "--hidden", [&](const std::string& text) { args.hidden = ReadSpan(text); },
+               "cards dealt to piilopino, 0 to 55, or a range (default 8)")
+            ->check(Spans(0, kDeckCards - 1));
+    auto* slots = app.add_option_function<std::string>(
+                         "--slots", [&](const std::string& text) { args.slots = ReadSpan(text); },
+                         "slots of apurivi, 0 to 55, or a range (default 8); slots and hidden "
+                         "cards leave at least one card to the hand")
+                      ->check(Spans(0, kDeckCards - 1));
+    auto* merge = app.add_option("--merge", args.merge,
+                                 "sum the --json reports of runs of the same rules over parts of "
+                                 "a range into the report of the whole")
+                      ->type_name("FILE...");
 
-    for (auto* one : {show, deck})
-        for (auto* other :
-             {from, to, jobs, json, checkpoint, list, limit, verify, bench, fair, svg})
+    for (auto* one : {show, deck, merge})
+        for (auto* other : {from, to, jobs, checkpoint, list, limit, verify, bench, fair, svg,
+                            passes, hidden, slots})
             one->excludes(other);
-    show->excludes(deck);
+    for (auto* one : {show, deck}) one->excludes(json);
+    show->excludes(deck)->excludes(merge);
+    deck->excludes(merge);
     limit->needs(list);
     seed->needs(fair);
+    first->needs(fair);
     list->excludes(json)->excludes(checkpoint)->excludes(bench)->excludes(svg);
     fair->excludes(from)->excludes(to)->excludes(list)->excludes(checkpoint)->excludes(bench);
     if (!ParseCommandLine(app, argc, argv)) return false;
 
+    args.rules.hidden = args.hidden.first;
+    args.rules.slots = args.slots.first;
+    if (!Dealable({0, args.hidden.last, args.slots.last}))
+        throw CLI::ValidationError("--slots and --hidden",
+                                   "leave no card to the hand: together at most 55");
+    if (Sweep(args) && (list->count() > 0 || checkpoint->count() > 0))
+        throw CLI::ValidationError("a sweep", "does not go with --list or --checkpoint");
+
     if (args.bench && from->count() == 0 && to->count() == 0) args.to = kBenchTicks;
     if (args.fair != 0) {
-        args.from = 0;
-        args.to = args.fair;
+        args.from = args.first;
+        args.to = args.first + args.fair;
     }
     if (args.from >= args.to) throw CLI::ValidationError("--from", "must be below --to");
     if (args.jobs == 0) args.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
@@ -219,40 +304,59 @@ void CatchInterrupts(CensusOptions& options) {
     options.interrupted = &interrupted;
 }
 
+CensusOptions OptionsOf(const CensusRun& run) {
+    CensusOptions options;
+    options.rules = run.rules;
+    options.jobs = run.jobs;
+    options.checkEvery = run.checkEvery;
+    options.fairSeed = run.fairSeed;
+    return options;
+}
+
+// The chart of a census: how many cards were played, or with no pass limit the odds by pass
+// limit.
+std::string ChartOf(const CensusRun& run, const CensusTotals& totals) {
+    if (run.rules.passes == kUnlimitedPasses)
+        return PassLimitChart(totals, "The odds by pass limit in " + WhatWasPlayed(run));
+    return HistogramChart(totals, "Cards played in " + WhatWasPlayed(run));
+}
+
 CensusRun RunOf(const Arguments& args) {
     CensusRun run;
     run.from = args.from;
     run.to = args.to;
     if (args.fair != 0) run.fairSeed = args.seed;
+    run.rules = args.rules;
     run.checkEvery = args.verify ? 1 : CensusOptions{}.checkEvery;
     run.jobs = args.jobs;
     return run;
 }
 
 int Census(const Arguments& args) {
-    Checkpoint saved{args.from, args.to, args.from, {}};
-    if (!args.checkpoint.empty() && ReadCheckpoint(args.checkpoint, saved) &&
-        (saved.from != args.from || saved.to != args.to))
-        throw std::runtime_error("checkpoint " + args.checkpoint + " is for ticks " +
-                                 std::to_string(saved.from) + " .. " +
-                                 std::to_string(saved.to - 1) + ", not " +
-                                 std::to_string(args.from) + " .. " + std::to_string(args.to - 1));
+    Checkpoint saved{args.from, args.to, args.rules, args.from, {}};
+    if (!args.checkpoint.empty() && ReadCheckpoint(args.checkpoint, saved)) {
+        if (saved.from != args.from || saved.to != args.to)
+            throw std::runtime_error(
+                "checkpoint " + args.checkpoint + " is for ticks " + std::to_string(saved.from) +
+                " .. " + std::to_string(saved.to - 1) + ", not " + std::to_string(args.from) +
+                " .. " + std::to_string(args.to - 1));
+        if (saved.rules != args.rules)
+            throw std::runtime_error("checkpoint " + args.checkpoint + " is for the rules " +
+                                     Describe(saved.rules) + ", not " + Describe(args.rules));
+    }
     CensusTotals totals = saved.totals;
     std::uint64_t start = saved.doneTo;
     auto began = std::chrono::steady_clock::now();
     Progress progress(args.from, args.to, start);
     CensusRun run = RunOf(args);
-    CensusOptions options;
-    options.jobs = args.jobs;
-    options.checkEvery = run.checkEvery;
-    options.fairSeed = run.fairSeed;
+    CensusOptions options = OptionsOf(run);
     // The checkpoint is written at the first block and then at most once a second.
     auto lastSaved = std::chrono::steady_clock::time_point{};
     options.onProgress = [&](std::uint64_t doneTo, const CensusTotals& sofar) {
         progress.Show(doneTo);
         auto now = std::chrono::steady_clock::now();
         if (args.checkpoint.empty() || now - lastSaved < std::chrono::seconds(1)) return;
-        WriteCheckpoint(args.checkpoint, {args.from, args.to, doneTo, sofar});
+        WriteCheckpoint(args.checkpoint, {args.from, args.to, args.rules, doneTo, sofar});
         lastSaved = now;
     };
     CatchInterrupts(options);
@@ -264,7 +368,7 @@ int Census(const Arguments& args) {
         throw;
     }
     if (!args.checkpoint.empty())
-        WriteCheckpoint(args.checkpoint, {args.from, args.to, doneTo, totals});
+        WriteCheckpoint(args.checkpoint, {args.from, args.to, args.rules, doneTo, totals});
     if (doneTo < args.to) {
         progress.End();
         std::string done = doneTo > args.from
@@ -286,17 +390,90 @@ int Census(const Arguments& args) {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     run.playedNow = doneTo - start;
     WriteOutput("-", args.json ? JsonReport(run, totals) : TextReport(run, totals));
-    if (!args.svg.empty())
-        WriteOutput(args.svg, HistogramChart(totals, "Cards played in " + WhatWasPlayed(run)));
+    if (!args.svg.empty()) WriteOutput(args.svg, ChartOf(run, totals));
+    return kDone;
+}
+
+// Every rule set of the ranges of slots and hidden cards over the same deals, a line each.
+int SweepRules(const Arguments& args) {
+    CensusRun run = RunOf(args);
+    std::vector<std::pair<CensusRun, CensusTotals>> cells;
+    CensusOptions options = OptionsOf(run);
+    CatchInterrupts(options);
+    auto began = std::chrono::steady_clock::now();
+    int count =
+        (args.slots.last - args.slots.first + 1) * (args.hidden.last - args.hidden.first + 1);
+    for (int slots = args.slots.first; slots <= args.slots.last; ++slots) {
+        for (int hidden = args.hidden.first; hidden <= args.hidden.last; ++hidden) {
+            run.rules.slots = options.rules.slots = slots;
+            run.rules.hidden = options.rules.hidden = hidden;
+            CensusTotals totals;
+            if (RunCensus(args.from, args.to, options, totals) < args.to) {
+                std::fprintf(stderr,
+                             "interrupted: %zu of the %d rule sets were played, and "
+                             "nothing is kept\n",
+                             cells.size(), count);
+                return kInterrupted;
+            }
+            cells.emplace_back(run, totals);
+            if (!args.json) Print(SweepLine(run, totals));
+            std::fprintf(
+                stderr, "sweep: %zu of %d rule sets, %.0f s\n", cells.size(), count,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        }
+    }
+    if (args.json) Print(SweepJson(cells));
+    FinishOutput();
+    if (!args.svg.empty()) WriteOutput(args.svg, HeatmapChart(cells, WhatWasPlayed(run)));
+    return kDone;
+}
+
+// The reports of runs over parts of a range summed into the report of the whole: the parts must
+// be of the same rules (and seed), and cover the range without a gap or an overlap.
+int MergeReports(const Arguments& args) {
+    std::vector<std::pair<CensusRun, CensusTotals>> parts;
+    for (const std::string& file : args.merge) {
+        CensusRun run;
+        CensusTotals totals;
+        try {
+            ReadJsonReport(ReadInput(file), run, totals);
+        } catch (const IoFailure&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw std::runtime_error(InputName(file) + " is not a census report: " + error.what());
+        }
+        if (!parts.empty() &&
+            (run.rules != parts[0].first.rules || run.fairSeed != parts[0].first.fairSeed))
+            throw std::runtime_error(InputName(file) + " is of other rules or decks than " +
+                                     InputName(args.merge[0]));
+        parts.emplace_back(run, totals);
+    }
+    std::vector<std::size_t> order(parts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return parts[a].first.from < parts[b].first.from;
+    });
+    CensusRun whole = parts[order[0]].first;
+    CensusTotals totals;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const CensusRun& part = parts[order[k]].first;
+        if (k > 0 && part.from != whole.to)
+            throw std::runtime_error(
+                InputName(args.merge[order[k]]) + " starts at " + std::to_string(part.from) +
+                (part.from < whole.to ? " and overlaps" : " and leaves a gap after") +
+                " the parts before it, which end at " + std::to_string(whole.to - 1));
+        whole.to = part.to;
+        Merge(totals, parts[order[k]].second);
+    }
+    whole.checkEvery = 0;
+    WriteOutput("-", args.json ? JsonReport(whole, totals) : TextReport(whole, totals));
     return kDone;
 }
 
 int List(const Arguments& args) {
     std::uint64_t count = 0;
-    CensusOptions options;
-    options.jobs = args.jobs;
+    CensusOptions options = OptionsOf(RunOf(args));
     options.listed = args.listed;
-    if (args.verify) options.checkEvery = 1;
     options.onListed = [&](std::uint32_t tick) {
         Print(std::to_string(tick) + "\n");
         return ++count < args.limit;
@@ -330,9 +507,11 @@ int Run(int argc, char** argv) {
         WriteOutput("-", TraceGivenDeck(args.deck));
         return kDone;
     }
+    if (!args.merge.empty()) return MergeReports(args);
     PrepareEngine();
     try {
-        return args.listed ? List(args) : Census(args);
+        if (args.listed) return List(args);
+        return Sweep(args) ? SweepRules(args) : Census(args);
     } catch (const Disagreement& error) {
         std::fprintf(stderr, "pasianssi-census: %s\n", error.what());
         return kDifference;

@@ -26,10 +26,34 @@ std::string Escaped(const std::string& text) {
     return escaped;
 }
 
-std::string Number(double value) {
+std::string Number(double value, int decimals = 1) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+// The start of a chart: its size, a white ground and the title.
+void Begin(std::ostringstream& svg, int width, int height, const std::string& title) {
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+        << "\" viewBox=\"0 0 " << width << ' ' << height
+        << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+        << "<text x=\"" << width / 2 << "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">"
+        << Escaped(title) << "</text>\n";
+}
+
+// The names of the axes, under the plot and beside it, and the end of the chart.
+void End(std::ostringstream& svg, int width, int height, int plotTop, int plotHeight,
+         const std::string& across, const std::string& up) {
+    svg << "<text x=\"" << width / 2 << "\" y=\"" << height - 16 << "\" text-anchor=\"middle\">"
+        << Escaped(across) << "</text>\n"
+        << "<text transform=\"translate(18 " << plotTop + plotHeight / 2
+        << ") rotate(-90)\" text-anchor=\"middle\">" << Escaped(up) << "</text>\n</svg>\n";
+}
+
+double Share(std::uint64_t part, std::uint64_t whole) {
+    return 100.0 * static_cast<double>(part) /
+           static_cast<double>(std::max<std::uint64_t>(whole, 1));
 }
 
 }  // namespace
@@ -81,5 +105,115 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
         << "\" text-anchor=\"middle\">cards played to the foundations</text>\n"
         << "<text transform=\"translate(18 " << kTop + kPlotHeight / 2
         << ") rotate(-90)\" text-anchor=\"middle\">share of games</text>\n</svg>\n";
+    return svg.str();
+}
+
+// The odds of a win with at most p passes through the hand, for p from 1 to the last pass in
+// which a game came out, as a line with a point and its value at every pass limit.
+std::string PassLimitChart(const CensusTotals& totals, const std::string& title) {
+    int last = 1;
+    for (int p = 1; p <= kMostPasses; ++p)
+        if (totals.winsByPass[p] != 0) last = p;
+    std::vector<double> odds(static_cast<std::size_t>(last) + 1, 0.0);
+    std::uint64_t won = 0;
+    for (int p = 1; p <= last; ++p) {
+        won += totals.winsByPass[p];
+        odds[static_cast<std::size_t>(p)] = Share(won, totals.games);
+    }
+    double step = odds.back() > 40 ? 10 : odds.back() > 20 ? 5 : 2;
+    double top = std::max(step, std::ceil(odds.back() / step) * step);
+    auto x = [&](int p) { return kLeft + kPlotWidth * (p - 0.5) / last; };
+    auto y = [&](double percent) { return kTop + kPlotHeight * (1 - percent / top); };
+
+    std::ostringstream svg;
+    Begin(svg, kWidth, kHeight, title);
+    for (double percent = 0; percent <= top + 1e-9; percent += step)
+        svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""
+            << Number(y(percent)) << "\" y2=\"" << Number(y(percent))
+            << "\" stroke=\"#ddd\"/>\n<text x=\"" << kLeft - 6 << "\" y=\""
+            << Number(y(percent) + 4) << "\" text-anchor=\"end\">" << Number(percent, 0)
+            << " %</text>\n";
+    svg << "<polyline fill=\"none\" stroke=\"#4a78b0\" stroke-width=\"2\" points=\"";
+    for (int p = 1; p <= last; ++p)
+        svg << Number(x(p)) << ',' << Number(y(odds[static_cast<std::size_t>(p)])) << ' ';
+    svg << "\"/>\n";
+    for (int p = 1; p <= last; ++p) {
+        double percent = odds[static_cast<std::size_t>(p)];
+        bool program = p == kProgramRules.passes;
+        svg << "<circle cx=\"" << Number(x(p)) << "\" cy=\"" << Number(y(percent)) << "\" r=\""
+            << (program ? 5 : 3) << "\" fill=\"" << (program ? "#d9822b" : "#4a78b0")
+            << "\"><title>at most " << p << " passes: " << Number(percent, 4)
+            << " %</title></circle>\n";
+        if (p <= 12 || p % 5 == 0 || p == last)
+            svg << "<text x=\"" << Number(x(p)) << "\" y=\"" << kTop + kPlotHeight + 16
+                << "\" text-anchor=\"middle\">" << p << "</text>\n";
+        if (p <= 10 || p == last)
+            svg << "<text x=\"" << Number(x(p)) << "\" y=\"" << Number(y(percent) - 8)
+                << "\" text-anchor=\"middle\" font-size=\"10\""
+                << (program ? " fill=\"#d9822b\"" : "") << ">" << Number(percent) << "</text>\n";
+    }
+    svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""
+        << kTop + kPlotHeight << "\" y2=\"" << kTop + kPlotHeight << "\" stroke=\"black\"/>\n";
+    End(svg, kWidth, kHeight, kTop, kPlotHeight,
+        "the most passes through the hand (the program's rules: 5, in orange)", "games won");
+    return svg.str();
+}
+
+// A cell for each rule set, slots across and hidden cards down, coloured from white (no wins)
+// to dark blue (the best odds of the sweep) and holding its win percentage; the cell of the
+// program's rules outlined.
+std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& cells,
+                         const std::string& played) {
+    int slotsFirst = cells.front().first.rules.slots, slotsLast = slotsFirst;
+    int hiddenFirst = cells.front().first.rules.hidden, hiddenLast = hiddenFirst;
+    double best = 0;
+    for (const auto& [run, totals] : cells) {
+        slotsFirst = std::min(slotsFirst, run.rules.slots);
+        slotsLast = std::max(slotsLast, run.rules.slots);
+        hiddenFirst = std::min(hiddenFirst, run.rules.hidden);
+        hiddenLast = std::max(hiddenLast, run.rules.hidden);
+        best = std::max(best, Share(totals.endings[static_cast<int>(GameEnd::Won)], totals.games));
+    }
+    const int columns = slotsLast - slotsFirst + 1, rows = hiddenLast - hiddenFirst + 1;
+    const int cell = std::clamp(720 / std::max(columns, rows), 24, 64);
+    const int left = 70, top = 50;
+    const int width = left + columns * cell + 20, height = top + rows * cell + 60;
+    const Rules& rules = cells.front().first.rules;
+    std::string passes =
+        rules.passes == kUnlimitedPasses ? std::string("unlimited") : std::to_string(rules.passes);
+
+    std::ostringstream svg;
+    Begin(svg, width, height,
+          "Games won by slots and hidden cards (passes " + passes + "), " + played);
+    for (const auto& [run, totals] : cells) {
+        double percent = Share(totals.endings[static_cast<int>(GameEnd::Won)], totals.games);
+        double depth = best > 0 ? percent / best : 0;
+        auto channel = [&](int light, int dark) {
+            return static_cast<int>(std::lround(light + (dark - light) * depth));
+        };
+        int x = left + (run.rules.slots - slotsFirst) * cell;
+        int y = top + (run.rules.hidden - hiddenFirst) * cell;
+        bool program = run.rules.slots == kProgramRules.slots &&
+                       run.rules.hidden == kProgramRules.hidden &&
+                       run.rules.passes == kProgramRules.passes;
+        svg << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << cell << "\" height=\""
+            << cell << "\" fill=\"rgb(" << channel(255, 33) << ',' << channel(255, 80) << ','
+            << channel(255, 150) << ")\" stroke=\"" << (program ? "#d9822b" : "white")
+            << "\" stroke-width=\"" << (program ? 3 : 1) << "\"><title>slots " << run.rules.slots
+            << ", hidden " << run.rules.hidden << ": " << Number(percent, 4)
+            << " %</title></rect>\n<text x=\"" << x + cell / 2 << "\" y=\"" << y + cell / 2 + 4
+            << "\" text-anchor=\"middle\" font-size=\"" << (cell >= 40 ? 11 : 8) << "\" fill=\""
+            << (depth > 0.55 ? "white" : "black") << "\">" << Number(percent) << "</text>\n";
+    }
+    for (int s = slotsFirst; s <= slotsLast; ++s)
+        svg << "<text x=\"" << left + (s - slotsFirst) * cell + cell / 2 << "\" y=\""
+            << top + rows * cell + 16 << "\" text-anchor=\"middle\">" << s << "</text>\n";
+    for (int h = hiddenFirst; h <= hiddenLast; ++h)
+        svg << "<text x=\"" << left - 6 << "\" y=\""
+            << top + (h - hiddenFirst) * cell + cell / 2 + 4 << "\" text-anchor=\"end\">" << h
+            << "</text>\n";
+    End(svg, width, height, top, rows * cell,
+        "slots of apurivi (percent of games won in each cell; the program's rules outlined)",
+        "cards in piilopino");
     return svg.str();
 }

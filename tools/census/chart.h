@@ -1,8 +1,19 @@
-// The cards-played histogram of a census as a chart: a self-contained SVG image.
+// The charts of a census, each a self-contained SVG image.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "census.h"
+#include "report.h"
 
+// How many cards the games played to the foundations.
 std::string HistogramChart(const CensusTotals& totals, const std::string& title);
+
+// The odds of a win by the most passes through the hand, from a census with no pass limit.
+std::string PassLimitChart(const CensusTotals& totals, const std::string& title);
+
+// The odds of a win for every rule set of a sweep, by slots and hidden cards.
+std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& cells,
+                         const std::string& played);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kMagic = "pasianssi-census-checkpoint 2";
+constexpr const char* kMagic = "pasianssi-census-checkpoint 3";
 
 // FNV-1a over the body, so that a truncated or edited file is refused.
 std::uint64_t Digest(const std::string& text) {
@@ -28,11 +28,14 @@ std::uint64_t Digest(const std::string& text) {
 
 std::string Body(const Checkpoint& c) {
     std::ostringstream body;
-    body << kMagic << "\nfrom " << c.from << "\nto " << c.to << "\ndone " << c.doneTo << "\ngames "
+    body << kMagic << "\nfrom " << c.from << "\nto " << c.to << "\nrules " << c.rules.passes << ' '
+         << c.rules.hidden << ' ' << c.rules.slots << "\ndone " << c.doneTo << "\ngames "
          << c.totals.games << "\nendings";
     for (std::uint64_t e : c.totals.endings) body << ' ' << e;
     body << "\ncards";
     for (std::uint64_t n : c.totals.cardsPlayed) body << ' ' << n;
+    body << "\nwins";
+    for (std::uint64_t n : c.totals.winsByPass) body << ' ' << n;
     body << "\niterations " << c.totals.maxIterations << "\noutcomes " << c.totals.digest << '\n';
     return body.str();
 }
@@ -63,11 +66,12 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& c) {
     auto readAll = [&](auto& values) {
         return std::all_of(std::begin(values), std::end(values), read);
     };
-    bool ok = name("from") && read(c.from) && name("to") && read(c.to) && name("done") &&
+    bool ok = name("from") && read(c.from) && name("to") && read(c.to) && name("rules") &&
+              read(c.rules.passes) && read(c.rules.hidden) && read(c.rules.slots) && name("done") &&
               read(c.doneTo) && name("games") && read(c.totals.games) && name("endings") &&
               readAll(c.totals.endings) && name("cards") && readAll(c.totals.cardsPlayed) &&
-              name("iterations") && read(c.totals.maxIterations) && name("outcomes") &&
-              read(c.totals.digest);
+              name("wins") && readAll(c.totals.winsByPass) && name("iterations") &&
+              read(c.totals.maxIterations) && name("outcomes") && read(c.totals.digest);
     if (!ok) Corrupt(path, "a field is missing or malformed");
 
     std::uint64_t endings =

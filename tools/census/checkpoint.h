@@ -10,6 +10,7 @@
 struct Checkpoint {
     std::uint64_t from;
     std::uint64_t to;
+    Rules rules;
     std::uint64_t doneTo;  // the ticks [from, doneTo) are counted in totals
     CensusTotals totals;
 };

@@ -28,7 +28,8 @@ void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDec
 }
 
 // Many decks go to the lanes at a time, so that few lanes wait for the last games.
-void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes) {
+void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
+               const Rules& rules) {
     constexpr std::uint32_t kChunk = 8 * kBatchDeals;
     thread_local BatchDraws batch;
     thread_local std::uint8_t decks[kChunk][kDeckCards];
@@ -39,7 +40,7 @@ void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes) 
             int inBatch = static_cast<int>(deals - d < kBatchDeals ? deals - d : kBatchDeals);
             ShuffleBatch(batch, inBatch, decks + d);
         }
-        PlayDecks(decks, deals, outcomes + done);
+        PlayDecks(decks, deals, outcomes + done, rules);
     }
 }
 

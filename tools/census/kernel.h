@@ -17,14 +17,36 @@
 constexpr int kDeckCards = 56;
 constexpr int kRanks = 14;
 
+// The rules a game is played by: the program's, or others, to learn what each rule is worth.
+// The deal lays deck positions 1..slots into apurivi, the next `hidden` into piilopino (the last
+// of them on top) and the rest into kasipakka (the next position on top); play is the
+// program's, with `passes` passes through the hand in place of five.
+constexpr int kUnlimitedPasses = 0;
+constexpr int kMostPasses = 99;
+
+struct Rules {
+    int passes = 5;  // 1..kMostPasses, or kUnlimitedPasses
+    int hidden = 8;
+    int slots = 8;
+
+    bool operator==(const Rules&) const = default;
+};
+
+constexpr Rules kProgramRules{};
+
+// The deal leaves at least one card in the hand.
+constexpr bool Dealable(const Rules& rules) {
+    return rules.slots >= 0 && rules.hidden >= 0 && rules.slots + rules.hidden < kDeckCards;
+}
+
 // How play holds a game, in vector lanes. A card keeps its deck position as its name for the
 // whole game, and every pile is the set of positions it holds, a 64-bit mask in which bit p
-// stands for deck position p + 1. The deal gives apurivi bits 0..7, piilopino bits 8..15 and the
-// hand bits 16..55.
-// - piilopino: its top is its highest bit (the deal lays position 16 on top of it).
+// stands for deck position p + 1. The deal gives apurivi the lowest `slots` bits, piilopino the
+// next `hidden` and the hand the rest: bits 0..7, 8..15 and 16..55 under the program's rules.
+// - piilopino: its top is its highest bit (the deal lays its last position on top).
 // - The hand is kasipakka and nakyvakasipakka together, one mask cut in two by a mask of turned
 //   positions: the hand's cards inside it are nakyvakasipakka, the rest kasipakka. kasipakka's
-//   top is its lowest bit (the deal lays position 17 on top); nakyvakasipakka's top is its
+//   top is its lowest bit (the deal lays the next position on top); nakyvakasipakka's top is its
 //   highest bit, the card turned last.
 // - The hand never changes order: a turn moves cards from the top of kasipakka to the top of
 //   nakyvakasipakka one by one, so the turned positions are always all those below some
@@ -35,10 +57,12 @@ constexpr int kRanks = 14;
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.
-void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes);
+void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
+               const Rules& rules = kProgramRules);
 
 // Plays decks, each given as above.
-void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes);
+void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
+               const Rules& rules = kProgramRules);
 
 // The draws Random(56) of a batch of deals of consecutive ticks, draw k of deal d at
 // draws[k][d], and the decks that the shuffle makes of the draws of the batch's first deals.

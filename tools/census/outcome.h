@@ -5,16 +5,26 @@
 
 #include "play/end_tests.h"
 
+// How a game ends: by one of the program's end tests, or stuck: under rules with no limit on
+// the passes, a pass through the hand that played no card would be played again forever.
+enum class GameEnd : std::uint8_t { PassLimit, Won, NextCardsHidden, Stuck };
+constexpr int kEndings = 4;
+
+// The program's endings are the first three, in its order.
+static_assert(static_cast<int>(GameEnd::PassLimit) == static_cast<int>(Ending::FivePasses) &&
+              static_cast<int>(GameEnd::Won) == static_cast<int>(Ending::Won) &&
+              static_cast<int>(GameEnd::NextCardsHidden) ==
+                  static_cast<int>(Ending::NextCardsHidden));
+
 struct DealOutcome {
-    Ending ending;
+    GameEnd ending;
     std::uint8_t cardsPlayed;  // to the foundations, 0..56
-    std::uint8_t iterations;   // of the play loop, at most 60
+    std::uint16_t iterations;  // of the play loop, at most 60 under the program's rules
+    std::uint8_t pass;         // kierros when the game ended
 
     bool operator==(const DealOutcome&) const = default;
 };
 
-constexpr int kEndings = 3;
-
-// How the reports name each ending, indexed by Ending.
-constexpr const char* kEndingNames[kEndings] = {"hand passed five times", "won",
-                                                "next cards hidden"};
+// How the reports name each ending, indexed by GameEnd.
+constexpr const char* kEndingNames[kEndings] = {"pass limit reached", "won", "next cards hidden",
+                                                "stuck"};

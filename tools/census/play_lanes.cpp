@@ -24,11 +24,7 @@ using D = hn::ScalableTag<std::uint64_t>;
 using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
-constexpr int kGroupLanes = 8;                          // at most, in 512 bits
-constexpr std::uint64_t kDealtSlots = 0xFF;             // deck positions 1..8
-constexpr std::uint64_t kDealtHidden = 0xFF00;          // 9..16
-constexpr std::uint64_t kDealtHand = 0xFFFFFFFFFF0000;  // 17..56
-constexpr std::uint64_t kLastPass = 5;
+constexpr int kGroupLanes = 8;  // at most, in 512 bits
 constexpr int kSuccessorPlanes = 7;
 // The successor of a card of rank 15: a position past every deck, bit 6 of its byte, which
 // sets the plane that says "none".
@@ -42,9 +38,29 @@ struct Lanes {
     V hand;    // kasipakka and nakyvakasipakka
     V turned;  // hand cards in it are nakyvakasipakka
     V kierros, iterations;
-    V visibleRun;  // playing down nakyvakasipakka
-    V live;        // a game is in the lane
+    V visibleRun;    // playing down nakyvakasipakka
+    V live;          // a game is in the lane
+    V playedInPass;  // with no pass limit: a card was played since the pass began
 };
+
+// The rules as the lanes use them: the piles of the deal, and the last pass, which kierros
+// never reaches when there is no limit.
+struct LaneRules {
+    std::uint64_t slots, hidden, hand;
+    std::uint64_t lastPass;
+};
+
+LaneRules ForLanes(const Rules& rules) {
+    auto first = [](int positions) {
+        return positions == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << positions) - 1;
+    };
+    LaneRules lane;
+    lane.slots = first(rules.slots);
+    lane.hidden = first(rules.slots + rules.hidden) & ~lane.slots;
+    lane.hand = first(kDeckCards) & ~lane.slots & ~lane.hidden;
+    lane.lastPass = static_cast<std::uint64_t>(rules.passes);  // 0 when unlimited
+    return lane;
+}
 
 // What the step only reads, kept in memory: the position of the card of the same suit one
 // rank up, in bit planes (bits 0..5, and plane 6 for the cards of rank 15, which have none).
@@ -137,24 +153,26 @@ HWY_INLINE M VisibleTopFits(D d, V next, V hand, V turned) {
 
 // The fifth pass is over and no card can move: the top of nakyvakasipakka does not fit where
 // this is asked.
-HWY_INLINE M TooManyRounds(D d, const Lanes& s) {
+HWY_INLINE M TooManyRounds(D d, const Lanes& s, V lastPassNumber) {
     const V zero = hn::Zero(d);
     // kasipakka, and the slot cards that fit: (hand & ~turned) | (next & slots)
     V movable = hn::Or(hn::AndNot(s.turned, s.hand), hn::And(s.next, s.slots));
-    M lastPass = hn::Eq(s.kierros, hn::Set(d, kLastPass));
+    M lastPass = hn::Eq(s.kierros, lastPassNumber);
     // lastPass && movable == 0 && next != 0
     return hn::And(hn::And(lastPass, hn::Eq(movable, zero)), hn::Ne(s.next, zero));
 }
 
-// One step of every live game of the group. Returns the lanes whose game it ended.
+// One step of every live game of the group. Returns the lanes whose game it ended. With no
+// limit on the passes (kUnlimited), a game whose pass played no card ends there, stuck.
 //
 // How the engine's procedures show in the step:
 //   PlayGame         an iteration: a step inApurivi, then steps on the hand up to endIteration
 //   PlayFromApurivi  fromSlot: a fitting slot card played, its slot refilled from piilopino
 //   HandStep         handStep: topFits plays; else turn (TurnHand); else newPass
 //   PlayFromVisible  fromHand, then inRun (visibleRun) while the card under it fits
-//   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden)
-HWY_INLINE M Step(D d, Lanes& s, const SuccessorPlanes& successors) {
+//   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden), stuck
+template <bool kUnlimited>
+HWY_INLINE M Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNumber) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
     const M live = hn::MaskFromVec(s.live);
@@ -187,13 +205,21 @@ HWY_INLINE M Step(D d, Lanes& s, const SuccessorPlanes& successors) {
     // A new pass when the turn found nothing to play and TooManyRounds does not hold. Such a
     // turn came from apurivi with no slot card fitting and the game not complete, and it
     // turned the whole hand: of TooManyRounds only the last pass is left to ask.
-    M lastPass = hn::Eq(s.kierros, hn::Set(d, kLastPass));
-    M newPass = hn::AndNot(lastPass, hn::AndNot(found, turn));  // turn && !found && !lastPass
+    M lastPass = hn::Eq(s.kierros, lastPassNumber);
+    M exhausted = hn::AndNot(found, turn);        // turn && !found
+    M newPass = hn::AndNot(lastPass, exhausted);  // exhausted && !lastPass
+    M stuck = hn::FirstN(d, 0);
+    if constexpr (kUnlimited) {
+        stuck = hn::AndNot(hn::MaskFromVec(s.playedInPass), exhausted);  // exhausted && !played
+        newPass = hn::AndNot(stuck, newPass);
+        s.playedInPass = hn::IfThenZeroElse(newPass, s.playedInPass);
+    }
     s.kierros = hn::IfThenElse(newPass, hn::Add(s.kierros, one), s.kierros);
     s.turned = hn::IfThenZeroElse(newPass, s.turned);
 
     // The card played; its successor takes its place among the next cards.
     M play = hn::Or(fromSlot, fromHand);
+    if constexpr (kUnlimited) s.playedInPass = hn::Or(s.playedInPass, hn::VecFromMask(d, play));
     V top = hn::And(s.next, hn::And(s.hand, s.turned));  // next & nakyvakasipakka
     V position = hn::IfThenElseZero(play, HighestBit(d, hn::IfThenElse(fromSlot, slotCards, top)));
     V card = hn::IfThenElseZero(play, hn::Shl(one, position));
@@ -227,17 +253,25 @@ HWY_INLINE M Step(D d, Lanes& s, const SuccessorPlanes& successors) {
     s.iterations = hn::IfThenElse(endIteration, hn::Add(s.iterations, one), s.iterations);
     M won = hn::Eq(s.next, zero);
     M hiddenAll = hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4));
-    // endIteration && (TooManyRounds || won || hiddenAll)
-    return hn::And(endIteration, hn::Or(hn::Or(TooManyRounds(d, s), won), hiddenAll));
+    // endIteration && (TooManyRounds || won || hiddenAll || stuck)
+    M ends = hn::Or(hn::Or(TooManyRounds(d, s, lastPassNumber), won), hiddenAll);
+    if constexpr (kUnlimited) ends = hn::Or(ends, stuck);
+    return hn::And(endIteration, ends);
 }
 
-// How the games that a step ended ended, by the end tests in their order.
-HWY_INLINE V Endings(D d, const Lanes& s) {
+// How the games that a step ended ended, by the end tests in their order; a game that none of
+// them ended is stuck.
+template <bool kUnlimited>
+HWY_INLINE V Endings(D d, const Lanes& s, V lastPassNumber) {
+    auto end = [d](GameEnd e) { return hn::Set(d, static_cast<std::uint64_t>(e)); };
+    V hiddenOrStuck = end(GameEnd::NextCardsHidden);
+    if constexpr (kUnlimited) {
+        M hiddenAll = hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4));
+        hiddenOrStuck = hn::IfThenElse(hiddenAll, hiddenOrStuck, end(GameEnd::Stuck));
+    }
     return hn::IfThenElse(
-        TooManyRounds(d, s), hn::Set(d, static_cast<std::uint64_t>(Ending::FivePasses)),
-        hn::IfThenElse(hn::Eq(s.next, hn::Zero(d)),
-                       hn::Set(d, static_cast<std::uint64_t>(Ending::Won)),
-                       hn::Set(d, static_cast<std::uint64_t>(Ending::NextCardsHidden))));
+        TooManyRounds(d, s, lastPassNumber), end(GameEnd::PassLimit),
+        hn::IfThenElse(hn::Eq(s.next, hn::Zero(d)), end(GameEnd::Won), hiddenOrStuck));
 }
 
 // The decks waiting for a lane, and the deal played in each lane of the two groups.
@@ -259,31 +293,35 @@ HWY_INLINE std::uint64_t LaneBits(D d, M mask) {
 
 HWY_INLINE Lanes EmptyLanes(D d) {
     const V zero = hn::Zero(d);
-    return Lanes{zero, zero, zero, zero, zero, zero, zero, zero, zero};
+    return Lanes{zero, zero, zero, zero, zero, zero, zero, zero, zero, zero};
 }
 
 // The outcomes of the games that ended in a group, whose first lane is lane `first`.
-HWY_INLINE void Retire(D d, const Lanes& s, M ended, Queue& q, int first, DealOutcome* outcomes) {
+template <bool kUnlimited>
+HWY_INLINE void Retire(D d, const Lanes& s, M ended, Queue& q, int first, V lastPassNumber,
+                       DealOutcome* outcomes) {
     // The cards played are those no longer in apurivi, piilopino or the hand.
     V left = hn::PopulationCount(hn::Or(hn::Or(s.slots, s.hidden), s.hand));
     V played = hn::Sub(hn::Set(d, kDeckCards), left);
     alignas(64) std::uint64_t packed[kGroupLanes];
-    hn::Store(
-        hn::Or(Endings(d, s), hn::Or(hn::ShiftLeft<8>(played), hn::ShiftLeft<16>(s.iterations))), d,
-        packed);
+    V passAndIterations = hn::Or(hn::ShiftLeft<16>(s.iterations), hn::ShiftLeft<32>(s.kierros));
+    hn::Store(hn::Or(hn::Or(Endings<kUnlimited>(d, s, lastPassNumber), hn::ShiftLeft<8>(played)),
+                     passAndIterations),
+              d, packed);
     for (std::uint64_t bits = LaneBits(d, ended); bits != 0; bits &= bits - 1) {
         int lane = std::countr_zero(bits);
-        outcomes[q.deal[first + lane]] = {static_cast<Ending>(packed[lane] & 0xFF),
+        outcomes[q.deal[first + lane]] = {static_cast<GameEnd>(packed[lane] & 0xFF),
                                           static_cast<std::uint8_t>(packed[lane] >> 8),
-                                          static_cast<std::uint8_t>(packed[lane] >> 16)};
+                                          static_cast<std::uint16_t>(packed[lane] >> 16),
+                                          static_cast<std::uint8_t>(packed[lane] >> 32)};
         --q.running;
     }
 }
 
 // The lanes that hold no game take the next decks, while there are any; the vectors are set
 // lane by lane where they stay, so that no game leaves the registers.
-HWY_INLINE void StartGames(D d, Lanes& s, SuccessorPlanes& successors, M empty, Queue& q,
-                           int first) {
+HWY_INLINE void StartGames(D d, Lanes& s, SuccessorPlanes& successors, M empty, Queue& q, int first,
+                           const LaneRules& rules) {
     const V laneIndex = hn::Iota(d, 0);
     M started = hn::FirstN(d, 0);
     for (std::uint64_t bits = LaneBits(d, empty); bits != 0 && q.taken < q.count;
@@ -302,41 +340,53 @@ HWY_INLINE void StartGames(D d, Lanes& s, SuccessorPlanes& successors, M empty, 
         }
     }
     s.live = hn::VecFromMask(d, hn::Or(hn::AndNot(empty, hn::MaskFromVec(s.live)), started));
-    s.slots = hn::IfThenElse(started, hn::Set(d, kDealtSlots), s.slots);
-    s.hidden = hn::IfThenElse(started, hn::Set(d, kDealtHidden), s.hidden);
-    s.hand = hn::IfThenElse(started, hn::Set(d, kDealtHand), s.hand);
+    s.slots = hn::IfThenElse(started, hn::Set(d, rules.slots), s.slots);
+    s.hidden = hn::IfThenElse(started, hn::Set(d, rules.hidden), s.hidden);
+    s.hand = hn::IfThenElse(started, hn::Set(d, rules.hand), s.hand);
     s.turned = hn::IfThenZeroElse(started, s.turned);
     s.kierros = hn::IfThenElse(started, hn::Set(d, 1), s.kierros);
     s.iterations = hn::IfThenZeroElse(started, s.iterations);
     s.visibleRun = hn::IfThenZeroElse(started, s.visibleRun);
+    s.playedInPass = hn::IfThenZeroElse(started, s.playedInPass);
 }
 
 // One step of a group's games; the lanes whose game ends take the next decks.
+template <bool kUnlimited>
 HWY_INLINE void StepGroup(D d, Lanes& s, SuccessorPlanes& successors, Queue& q, int first,
-                          DealOutcome* outcomes) {
-    M ended = Step(d, s, successors);
+                          const LaneRules& rules, V lastPassNumber, DealOutcome* outcomes) {
+    M ended = Step<kUnlimited>(d, s, successors, lastPassNumber);
     if (hn::AllFalse(d, ended)) return;
-    Retire(d, s, ended, q, first, outcomes);
-    StartGames(d, s, successors, ended, q, first);
+    Retire<kUnlimited>(d, s, ended, q, first, lastPassNumber, outcomes);
+    StartGames(d, s, successors, ended, q, first, rules);
 }
 
 // The decks are prepared first, all in one go, and then played in two groups of lanes, whose
 // steps do not depend on each other and so overlap.
-void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes) {
+template <bool kUnlimited>
+void PlayPrepared(const std::vector<Start>& starts, const LaneRules& rules, DealOutcome* outcomes) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     HWY_DASSERT(lanes <= kGroupLanes);
-    std::vector<Start> starts(count);
-    for (std::size_t i = 0; i < count; ++i) starts[i] = Prepare(decks[i]);
-    Queue q{starts.data(), count, 0, 0, {}};
+    const V lastPassNumber = hn::Set(d, rules.lastPass);
+    Queue q{starts.data(), starts.size(), 0, 0, {}};
     Lanes one = EmptyLanes(d), two = EmptyLanes(d);
     SuccessorPlanes successorsOne{}, successorsTwo{};
-    StartGames(d, one, successorsOne, hn::FirstN(d, lanes), q, 0);
-    StartGames(d, two, successorsTwo, hn::FirstN(d, lanes), q, lanes);
+    StartGames(d, one, successorsOne, hn::FirstN(d, lanes), q, 0, rules);
+    StartGames(d, two, successorsTwo, hn::FirstN(d, lanes), q, lanes, rules);
     while (q.running > 0) {
-        StepGroup(d, one, successorsOne, q, 0, outcomes);
-        StepGroup(d, two, successorsTwo, q, lanes, outcomes);
+        StepGroup<kUnlimited>(d, one, successorsOne, q, 0, rules, lastPassNumber, outcomes);
+        StepGroup<kUnlimited>(d, two, successorsTwo, q, lanes, rules, lastPassNumber, outcomes);
     }
+}
+
+void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
+               const Rules& rules) {
+    std::vector<Start> starts(count);
+    for (std::size_t i = 0; i < count; ++i) starts[i] = Prepare(decks[i]);
+    if (rules.passes == kUnlimitedPasses)
+        PlayPrepared<true>(starts, ForLanes(rules), outcomes);
+    else
+        PlayPrepared<false>(starts, ForLanes(rules), outcomes);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -348,7 +398,8 @@ namespace play_lanes {
 HWY_EXPORT(PlayDecks);
 }  // namespace play_lanes
 
-void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes) {
-    HWY_DYNAMIC_DISPATCH(play_lanes::PlayDecks)(decks, count, outcomes);
+void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
+               const Rules& rules) {
+    HWY_DYNAMIC_DISPATCH(play_lanes::PlayDecks)(decks, count, outcomes, rules);
 }
 #endif

@@ -63,8 +63,9 @@ std::string PlayTracedGame(Dealing dealing) {
 
 DealOutcome PlayDealt() {
     DealOutcome outcome{};
-    outcome.iterations = static_cast<std::uint8_t>(PlayGame());
-    outcome.ending = GameEnding();
+    outcome.iterations = static_cast<std::uint16_t>(PlayGame());
+    outcome.ending = static_cast<GameEnd>(GameEnding());
+    outcome.pass = kierros;
     for (int s = 1; s <= kSuits; ++s)
         outcome.cardsPlayed =
             static_cast<std::uint8_t>(outcome.cardsPlayed + peruspakat[s]->rank - 1);
@@ -88,6 +89,17 @@ DealOutcome PlayTickOnEngine(std::uint32_t tick) {
 DealOutcome PlayDeckOnEngine(const std::uint8_t deck[kDeckCards]) {
     DealHandedDeck(deck);
     return PlayDealt();
+}
+
+std::array<std::uint8_t, kDeckCards> DeckOfTick(std::uint32_t tick) {
+    StartDeal(tick);
+    ShuffleDeck();
+    std::array<std::uint8_t, kDeckCards> deck;
+    for (std::uint8_t& number : deck) {
+        number = static_cast<std::uint8_t>((pakka->suit - 1) * kRanks + pakka->rank - 1);
+        MoveTop(pakka, cardPool);
+    }
+    return deck;
 }
 
 std::string TraceTick(std::uint32_t tick) {

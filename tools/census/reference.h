@@ -3,6 +3,7 @@
 // keeps the engine's global state, so one thread at a time may use it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,10 @@ void PrepareEngine();
 // Plays the deal of tick, or a deck, silently and clears the table again.
 DealOutcome PlayTickOnEngine(std::uint32_t tick);
 DealOutcome PlayDeckOnEngine(const std::uint8_t deck[kDeckCards]);
+
+// The deck that the program's shuffle makes for the first game of a run whose tick counter reads
+// tick.
+std::array<std::uint8_t, kDeckCards> DeckOfTick(std::uint32_t tick);
 
 // The traced game of the deal of tick, or of a deck, byte for byte as the program writes it
 // after the prompt.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "census.h"
 
@@ -13,6 +15,7 @@ struct CensusRun {
     std::uint64_t from = 0;  // the deals [from, to): ticks, or fair decks of fairSeed
     std::uint64_t to = 0;
     std::optional<std::uint64_t> fairSeed;
+    Rules rules;
     std::uint32_t checkEvery = 0;  // one deal in checkEvery was played on the engine as well
     int jobs = 0;
     double seconds = 0;
@@ -27,3 +30,10 @@ void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double
 
 std::string TextReport(const CensusRun& run, const CensusTotals& totals);
 std::string JsonReport(const CensusRun& run, const CensusTotals& totals);
+
+// Reads what JsonReport wrote; throws std::runtime_error naming what is wrong with it.
+void ReadJsonReport(const std::string& text, CensusRun& run, CensusTotals& totals);
+
+// The report of a sweep: a line per rule set, or a JSON array of their reports.
+std::string SweepLine(const CensusRun& run, const CensusTotals& totals);
+std::string SweepJson(const std::vector<std::pair<CensusRun, CensusTotals>>& cells);

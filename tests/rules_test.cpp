@@ -1,0 +1,245 @@
+// Rules other than the program's: the reference that plays any rules is the program's engine on
+// the program's rules, the kernel is that reference on a grid of rule sets on every vector unit,
+// the wins under a pass limit are those of no limit up to it, and the census's sweeps and merged
+// reports are what single runs give.
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+#include <nlohmann/json.hpp>
+
+#include "fair.h"
+#include "harness.h"
+#include "kernel.h"
+#include "reference.h"
+#include "rules_engine.h"
+
+namespace {
+
+#ifdef PASIANSSI_SANITIZE
+constexpr std::uint32_t kTicks = 1 << 12;
+#else
+constexpr std::uint32_t kTicks = 1 << 20;
+#endif
+
+std::string Text(const DealOutcome& o) {
+    return std::to_string(static_cast<int>(o.ending)) + "/" + std::to_string(o.cardsPlayed) +
+           " cards/" + std::to_string(o.iterations) + " iterations/pass " + std::to_string(o.pass);
+}
+
+TEST(RulesEngine, IsTheProgramsEngineOnTheProgramsRules) {
+    PrepareEngine();
+    std::vector<std::uint32_t> ticks = {0,          1,          14,         1000,
+                                        0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    for (std::uint32_t t = 0; t < kTicks; ++t) ticks.push_back(0x5EED0000 + t);
+    int differences = 0;
+    for (std::uint32_t tick : ticks) {
+        auto deck = DeckOfTick(tick);
+        DealOutcome reference = PlayByRules(deck.data(), kProgramRules);
+        DealOutcome engine = PlayTickOnEngine(tick);
+        if (reference == engine || ++differences > 5) continue;
+        ADD_FAILURE() << "tick " << tick << ": rules engine " << Text(reference) << ", engine "
+                      << Text(engine);
+    }
+    ReleaseCards();
+}
+
+// Every pass limit 1..9 and none; hidden 0, 1, 8 and the most; slots 0, 1, 8 and the most; and
+// rule sets that change several at once.
+const std::vector<Rules> kRuleGrid = [] {
+    std::vector<Rules> grid;
+    for (int passes = 1; passes <= 9; ++passes) grid.push_back({passes, 8, 8});
+    grid.push_back({kUnlimitedPasses, 8, 8});
+    for (int hidden : {0, 1, 47}) grid.push_back({5, hidden, 8});
+    for (int slots : {0, 1, 47}) grid.push_back({5, 8, slots});
+    for (Rules r : {Rules{3, 4, 10}, Rules{kUnlimitedPasses, 16, 4}, Rules{kUnlimitedPasses, 0, 12},
+                    Rules{1, 55, 0}, Rules{kUnlimitedPasses, 0, 55}, Rules{7, 20, 20},
+                    Rules{kUnlimitedPasses, 4, 10}})
+        grid.push_back(r);
+    return grid;
+}();
+
+class KernelUnderRules : public testing::TestWithParam<std::int64_t> {
+  protected:
+    void SetUp() override { UseKernelTarget(GetParam()); }
+    void TearDown() override { UseKernelTarget(0); }
+};
+
+TEST_P(KernelUnderRules, IsTheReferenceOnAGridOfRuleSets) {
+    constexpr std::size_t kDecks = 3000;
+    std::vector<std::uint8_t[kDeckCards]> decks(kDecks);
+    FairDecks(11, 0, kDecks, decks.data());
+    std::vector<DealOutcome> kernel(kDecks);
+    for (const Rules& rules : kRuleGrid) {
+        PlayDecks(decks.data(), kDecks, kernel.data(), rules);
+        int differences = 0;
+        for (std::size_t i = 0; i < kDecks && differences < 3; ++i) {
+            DealOutcome reference = PlayByRules(decks[i], rules);
+            if (kernel[i] == reference) continue;
+            ++differences;
+            ADD_FAILURE() << Describe(rules) << ", deck " << i << ": kernel " << Text(kernel[i])
+                          << ", reference " << Text(reference);
+        }
+    }
+}
+
+TEST_P(KernelUnderRules, PlaysTheDealsOfTicksByOtherRules) {
+    const Rules rules{kUnlimitedPasses, 4, 10};
+    constexpr std::uint32_t kFirst = 0xFFFFFF00, kCount = 700;  // across the wrap to 0
+    std::vector<DealOutcome> kernel(kCount);
+    PlayTicks(kFirst, kCount, kernel.data(), rules);
+    PrepareEngine();
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        auto deck = DeckOfTick(kFirst + i);
+        ASSERT_EQ(kernel[i], PlayByRules(deck.data(), rules)) << "tick " << kFirst + i;
+    }
+    ReleaseCards();
+}
+
+std::string TargetName(const testing::TestParamInfo<std::int64_t>& info) {
+    return hwy::TargetName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, KernelUnderRules, testing::ValuesIn(KernelTargets()),
+                         TargetName);
+
+// The outcome under a pass limit as the outcome with no limit tells it. A game won in pass k
+// with no limit is won, the same game, under every limit of k or more; under a smaller limit it
+// ends when the limit is reached. A stuck game would repeat its last pass, so under a limit it
+// ends there too, with the same cards played. A game whose next cards were hidden in pass k ends
+// so under a larger limit, perhaps after the start of one more pass, which the rule that stops
+// the stuck game does not begin; under a limit of k the limit, asked first, may end it.
+bool AsNoLimitTells(const DealOutcome& u, const DealOutcome& l, int limit) {
+    if (u.ending == GameEnd::Won && u.pass <= limit) return l == u;
+    if (u.ending == GameEnd::NextCardsHidden && u.pass <= limit)
+        return l.cardsPlayed == u.cardsPlayed && l.pass >= u.pass && l.pass <= u.pass + 1 &&
+               (l.ending == GameEnd::NextCardsHidden ||
+                (l.ending == GameEnd::PassLimit && u.pass == limit));
+    bool sameCards = u.ending == GameEnd::Stuck && u.pass <= limit;
+    return l.ending == GameEnd::PassLimit && l.pass == limit &&
+           (sameCards ? l.cardsPlayed == u.cardsPlayed : l.cardsPlayed <= u.cardsPlayed);
+}
+
+TEST(PassLimits, AreWhatNoLimitGivesUpToThem) {
+    constexpr std::uint32_t kFirst = 0, kCount = 50000;
+    std::vector<DealOutcome> unlimited(kCount), limited(kCount);
+    PlayTicks(kFirst, kCount, unlimited.data(), {kUnlimitedPasses, 8, 8});
+    for (int limit = 1; limit <= 9; ++limit) {
+        PlayTicks(kFirst, kCount, limited.data(), {limit, 8, 8});
+        int wrong = 0;
+        for (std::uint32_t i = 0; i < kCount && wrong < 3; ++i) {
+            if (AsNoLimitTells(unlimited[i], limited[i], limit)) continue;
+            ++wrong;
+            ADD_FAILURE() << "limit " << limit << ", tick " << kFirst + i << ": no limit "
+                          << Text(unlimited[i]) << ", limit " << Text(limited[i]);
+        }
+    }
+}
+
+nlohmann::json Json(const std::string& arguments) {
+    RunResult run = RunCommand("", "'" PASIANSSI_CENSUS "' --json " + arguments);
+    EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+    nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
+    if (json.is_object())
+        for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs"}) json.erase(field);
+    return json;
+}
+
+TEST(CensusRules, AnUnlimitedCensusGivesTheWinsOfEveryPassLimit) {
+    const std::string range = "--from 0 --to 100000 ";
+    nlohmann::json unlimited = Json(range + "--passes unlimited");
+    std::uint64_t wonSoFar = 0;
+    for (int limit = 1; limit <= 9; ++limit) {
+        wonSoFar += unlimited["winsByPass"][limit - 1].get<std::uint64_t>();
+        nlohmann::json limited = Json(range + "--passes " + std::to_string(limit));
+        EXPECT_EQ(limited["wins"], wonSoFar) << limit;
+        EXPECT_EQ(limited["rules"]["passes"], limit);
+    }
+    EXPECT_EQ(unlimited["rules"]["passes"], "unlimited");
+    EXPECT_EQ(Json(range + "--passes 5")["digest"], Json(range)["digest"]);
+}
+
+TEST(CensusRules, ASweepIsTheCensusOfEachRuleSet) {
+    const std::string range = "--fair 20000 --seed 3 ";
+    nlohmann::json sweep = Json(range + "--slots 7..9 --hidden 7..8");
+    ASSERT_TRUE(sweep.is_array());
+    ASSERT_EQ(sweep.size(), 6u);
+    for (const nlohmann::json& cell : sweep) {
+        std::string rules = "--slots " + std::to_string(cell["rules"]["slots"].get<int>()) +
+                            " --hidden " + std::to_string(cell["rules"]["hidden"].get<int>());
+        nlohmann::json single = Json(range + rules);
+        EXPECT_EQ(cell["wins"], single["wins"]) << rules;
+        EXPECT_EQ(cell["digest"], single["digest"]) << rules;
+    }
+    std::string chart = PASIANSSI_BUILD "/sweep-test.svg";
+    RunResult text = RunCommand(
+        "", "'" PASIANSSI_CENSUS "' " + range + "--slots 7..9 --hidden 7..8 --svg '" + chart + "'");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 6);
+    EXPECT_NE(text.out.find("slots  8 hidden  8 passes 5: won"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("<- the program's rules"), std::string::npos);
+    std::ifstream svg(chart);
+    std::string picture((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(picture.starts_with("<svg"));
+    EXPECT_EQ(std::count(picture.begin(), picture.end(), '%') >= 6, true);
+    EXPECT_NE(picture.find("stroke=\"#d9822b\""), std::string::npos) << "the program's cell";
+}
+
+// Parts of a range, run apart and merged, give the report of the whole range.
+TEST(CensusRules, MergedPartsAreTheWhole) {
+    std::string dir = PASIANSSI_BUILD "/merge-test";
+    RunCommand("", "mkdir -p '" + dir + "'");
+    auto save = [&](const std::string& name, const std::string& arguments) {
+        RunResult run = RunCommand(
+            "", "'" PASIANSSI_CENSUS "' --json " + arguments + " >'" + dir + "/" + name + "'");
+        EXPECT_EQ(run.status, 0) << run.err;
+        return "'" + dir + "/" + name + "'";
+    };
+    for (const std::string rules : {"", "--passes unlimited --slots 10 "}) {
+        std::string low = save("low", rules + "--from 0 --to 30000");
+        std::string high = save("high", rules + "--from 30000 --to 70000");
+        EXPECT_EQ(Json("--merge " + high + " " + low), Json(rules + "--from 0 --to 70000"))
+            << rules;
+    }
+    std::string first = save("first", "--fair 5000 --seed 9");
+    std::string second = save("second", "--fair 7000 --first 5000 --seed 9");
+    EXPECT_EQ(Json("--merge " + first + " " + second), Json("--fair 12000 --seed 9"));
+
+    struct Refusal {
+        std::string arguments, says;
+    };
+    std::string low = save("low", "--from 0 --to 30000");
+    for (const Refusal& r : std::vector<Refusal>{
+             {save("overlap", "--from 20000 --to 40000"), "overlaps the parts before it"},
+             {save("gap", "--from 40000 --to 50000"), "leaves a gap after"},
+             {save("rules", "--from 30000 --to 40000 --passes 6"), "is of other rules"},
+             {first, "is of other rules or decks"}}) {
+        RunResult run = RunCommand("", "'" PASIANSSI_CENSUS "' --merge " + low + " " + r.arguments);
+        EXPECT_EQ(run.status, 2) << r.arguments;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+    }
+    RunCommand("", "rm -rf '" + dir + "'");
+}
+
+TEST(CensusRules, RefusesRulesItCannotPlayWithOneLine) {
+    struct Case {
+        const char* arguments;
+        const char* says;
+    };
+    for (Case c : {Case{"--passes 0", "--passes"}, Case{"--passes 100", "--passes"},
+                   Case{"--passes some", "--passes"}, Case{"--slots 30 --hidden 30", "no card"},
+                   Case{"--slots 4..60", "from 0 to 55"}, Case{"--hidden 9..3", "a range"},
+                   Case{"--show 14 --passes 6", "--passes"}, Case{"--deck - --slots 9", "--slots"},
+                   Case{"--slots 4..5 --list won", "does not go with --list"}}) {
+        RunResult run = RunCommand("", std::string("'" PASIANSSI_CENSUS "' ") + c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// One game under any rules, played as the program plays it but on plain arrays: the reference
+// that the census kernel is held to for rules other than the program's. It keeps no state
+// between calls, so any number of threads may use it at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kernel.h"
+#include "outcome.h"
+
+DealOutcome PlayByRules(const std::uint8_t deck[kDeckCards], const Rules& rules);
+
+// "passes 5, hidden 8, slots 8", or "passes unlimited, ...".
+std::string Describe(const Rules& rules);
