@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Games per second of the census with two worker threads, against the one-core floor of a deal:
-# the scalar seeding chain of MT19937 up to word 452 (BM_SeedingFloor), in one run.
+# the scalar seeding chain of MT19937 up to word 452 (BM_SeedingFloor), in one run. The deals of
+# ticks by the program's rules and by rules with no pass limit, and as many fair decks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/bench
@@ -11,8 +12,16 @@ done
 
 floor_ns=$("$build/bench/engine_bench" --benchmark_filter='^BM_SeedingFloor$' \
     --benchmark_format=csv 2>/dev/null | awk -F, '$1 == "\"BM_SeedingFloor\"" { print $3 }')
-rate=$("$build/pasianssi-census" --from 0 --to "$ticks" --jobs 2 --json 2>/dev/null |
-    sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/')
 echo "seeding floor: $floor_ns ns a deal on one core"
-echo "census:        $rate games/s with 2 jobs over $ticks ticks"
-awk -v r="$rate" -v f="$floor_ns" 'BEGIN { printf "ratio:         %.2f of the one-core floor\n", r * f / 1e9 }'
+rate() {
+    "$build/pasianssi-census" --jobs 2 --json "$@" 2>/dev/null |
+        sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/'
+}
+report() {
+    awk -v name="$1" -v r="$2" -v f="$floor_ns" \
+        'BEGIN { printf "%-34s %9d games/s, %.2f of the one-core floor\n", name, r, r * f / 1e9 }'
+}
+report "census, the program's rules:" "$(rate --from 0 --to "$ticks")"
+report "census, no pass limit:" "$(rate --from 0 --to "$ticks" --passes unlimited)"
+report "census, fair decks:" "$(rate --fair "$ticks")"
+echo "(each over $ticks deals with 2 jobs)"

@@ -3,9 +3,12 @@
 // console test reads them through its own platform calls.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "runtime/console.h"
 
 struct LineCase {
     const char* name;
@@ -35,3 +38,13 @@ inline const std::vector<LineCase> kAnswerLineCases = {
              "ab\x1a"},
     LineCase{"EndWithoutLineEnd", {"x"}, "x\x1a\x1a"},
     LineCase{"NothingAtAll", {}, "\x1a\x1a\x1a"}};
+
+// The answers of count read statements on the input channel, as the program reads them.
+inline std::string ReadAnswers(std::size_t count) {
+    std::string answers;
+    for (std::size_t i = 0; i < count; ++i) {
+        answers += ReadChar(input);
+        SkipLine(input);
+    }
+    return answers;
+}

@@ -110,12 +110,7 @@ TEST_P(AnswerLines, ReadCharThenSkipLine) {
     pair.Send(GetParam().fills);
     OpenChannel(input, Direction::Input, pair.program);
     ioError = 0;
-    std::string answers;
-    for (std::size_t i = 0; i < GetParam().answers.size(); ++i) {
-        answers += ReadChar(input);
-        SkipLine(input);
-    }
-    EXPECT_EQ(answers, GetParam().answers);
+    EXPECT_EQ(ReadAnswers(GetParam().answers.size()), GetParam().answers);
     EXPECT_EQ(ioError, 0);
 }
 

@@ -141,12 +141,7 @@ class WindowsAnswerLines : public WindowsConsole, public testing::WithParamInter
 
 TEST_P(WindowsAnswerLines, ReadCharThenSkipLine) {
     platform.fills = GetParam().fills;
-    std::string answers;
-    for (std::size_t i = 0; i < GetParam().answers.size(); ++i) {
-        answers += ReadChar(input);
-        SkipLine(input);
-    }
-    EXPECT_EQ(answers, GetParam().answers);
+    EXPECT_EQ(ReadAnswers(GetParam().answers.size()), GetParam().answers);
     EXPECT_EQ(ioError, 0);
     EXPECT_EQ(platform.readSize, 256u);
 }

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include "deck.h"
 #include "fair.h"
+#include "kernel.h"
 
 namespace {
 
@@ -27,6 +29,31 @@ TEST(FairDecks, EachDeckDependsOnTheSeedAndItsNumberAlone) {
     FairDecks(8, 1000, 1, other);
     EXPECT_FALSE(std::equal(other[0], other[0] + kDeckCards, together[0]));
 }
+
+class FairLanes : public testing::TestWithParam<std::int64_t> {
+  protected:
+    void SetUp() override { UseKernelTarget(GetParam()); }
+    void TearDown() override { UseKernelTarget(0); }
+};
+
+// The decks drawn in vector lanes are those of the scalar draws, in groups of any size.
+TEST_P(FairLanes, AreTheDecksOfTheScalarDraws) {
+    for (std::uint64_t seed : {0ull, 7ull, 0xFFFFFFFFFFFFFFFFull}) {
+        for (std::size_t count : {1u, 3u, 33u, 4099u}) {
+            std::vector<std::uint8_t[kDeckCards]> lanes(count);
+            FairDecks(seed, 123456789, count, lanes.data());
+            for (std::size_t d = 0; d < count; ++d) {
+                std::uint8_t one[kDeckCards];
+                FairDeck(seed, 123456789 + d, one);
+                ASSERT_TRUE(std::equal(one, one + kDeckCards, lanes[d]))
+                    << "seed " << seed << ", " << count << " decks, deck " << d;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, FairLanes, testing::ValuesIn(KernelTargets()),
+                         [](const auto& info) { return std::string(hwy::TargetName(info.param)); });
 
 // Every card equally likely at the top and at the bottom, and every order of the top two cards:
 // chi-square statistics against their 0.1% critical values (55 and 3079 degrees of freedom).

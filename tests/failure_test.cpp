@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "processor_faults.h"
 #include "runtime/checked_console.h"
 #include "runtime/process.h"
 #include "table/cards.h"
@@ -47,36 +48,6 @@ void TakeCardWithoutMemory() {
     TakeCard(card);
     PutText("not reached");
     PutLineEnd();
-}
-
-[[gnu::noipa]] void TouchUnmappedMemory() {
-    volatile std::uintptr_t unmapped = 64;
-    *reinterpret_cast<volatile int*>(unmapped) = 1;
-}
-
-void AccessViolation() {
-    TouchUnmappedMemory();
-}
-
-[[gnu::noipa]] void DivideByZero() {
-    asm volatile("xor %%edx, %%edx\n\txor %%ecx, %%ecx\n\tmov $1, %%eax\n\tdiv %%ecx" ::
-                     : "eax", "ecx", "edx");
-}
-
-void IntegerDivision() {
-    DivideByZero();
-}
-
-volatile bool keepRecursing = true;
-
-[[gnu::noipa]] int Recurse(int depth) {
-    volatile char frame[512];
-    frame[0] = static_cast<char>(depth);
-    return keepRecursing ? Recurse(depth + 1) + frame[0] : 0;
-}
-
-void StackOverflow() {
-    Recurse(0);
 }
 
 struct Report {

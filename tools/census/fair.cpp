@@ -1,14 +1,136 @@
-#include "fair.h"
+// Fair decks, their random words drawn in vector lanes: one lane a deck. The generator of a
+// deck is xoshiro256**, whose steps are shifts, rotations and XORs, and a bounded draw below m
+// (m at most 56) is the upper half of a 64-by-6-bit product, made of two 32-bit products. The
+// rare draw that Lemire's method would draw again is told apart, and its deck made again by the
+// scalar code, which the lanes equal draw for draw everywhere else.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "census/fair.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
 
+#include <hwy/highway.h>
+
+#include <algorithm>
 #include <bit>
 #include <utility>
 
-namespace {
+#include "fair.h"
 
-constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15;
+// Deck `index` of the seed, one draw at a time.
+void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]);
+
+HWY_BEFORE_NAMESPACE();
+namespace fair {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<std::uint64_t>;
+using V = hn::Vec<D>;
+
+constexpr int kVectors = 4;    // vectors of decks side by side
+constexpr int kMostLanes = 8;  // in 512 bits
+constexpr int kMostDecks = kVectors * kMostLanes;
+
+template <int kBits>
+HWY_INLINE V RotateLeft(V x) {
+    return hn::Or(hn::ShiftLeft<kBits>(x), hn::ShiftRight<64 - kBits>(x));
+}
+
+struct Generators {
+    V s0[kVectors], s1[kVectors], s2[kVectors], s3[kVectors];
+};
+
+// xoshiro256**'s next word: rotl(s1 * 5, 7) * 9, with the products made of shifts.
+HWY_INLINE V Next(Generators& g, int v) {
+    V five = hn::Add(hn::ShiftLeft<2>(g.s1[v]), g.s1[v]);
+    V rotated = RotateLeft<7>(five);
+    V result = hn::Add(hn::ShiftLeft<3>(rotated), rotated);
+    V t = hn::ShiftLeft<17>(g.s1[v]);
+    g.s2[v] = hn::Xor(g.s2[v], g.s0[v]);
+    g.s3[v] = hn::Xor(g.s3[v], g.s1[v]);
+    g.s1[v] = hn::Xor(g.s1[v], g.s2[v]);
+    g.s0[v] = hn::Xor(g.s0[v], g.s3[v]);
+    g.s2[v] = hn::Xor(g.s2[v], t);
+    g.s3[v] = RotateLeft<45>(g.s3[v]);
+    return result;
+}
+
+// The upper and lower halves of word * range, for a range below 2^6: the product of each
+// 32-bit half of the word with the range is below 2^38.
+HWY_INLINE void Product(D d, V word, std::uint32_t range, V& upper, V& lower) {
+#if HWY_TARGET == HWY_SCALAR
+    __extension__ using u128 = unsigned __int128;
+    u128 product = u128{hn::GetLane(word)} * range;
+    upper = hn::Set(d, static_cast<std::uint64_t>(product >> 64));
+    lower = hn::Set(d, static_cast<std::uint64_t>(product));
+#else
+    const hn::Repartition<std::uint32_t, D> d32;
+    const auto factor = hn::Set(d32, range);
+    V low = hn::MulEven(hn::BitCast(d32, word), factor);
+    V high = hn::MulEven(hn::BitCast(d32, hn::ShiftRight<32>(word)), factor);
+    upper = hn::ShiftRight<32>(hn::Add(high, hn::ShiftRight<32>(low)));
+    lower = hn::Add(hn::ShiftLeft<32>(high), low);
+#endif
+}
 
 std::uint64_t SplitMix64(std::uint64_t& state) {
-    std::uint64_t z = (state += kGolden);
+    std::uint64_t z = (state += kFairGolden);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+}
+
+void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
+               std::uint8_t (*decks)[kDeckCards]) {
+    const D d;
+    const int lanes = static_cast<int>(hn::Lanes(d));
+    const int group = kVectors * lanes;
+    alignas(64) std::uint64_t words[4][kMostDecks];
+    alignas(64) std::uint64_t draws[kDeckCards][kMostDecks];
+    for (std::size_t start = 0; start < count; start += static_cast<std::size_t>(group)) {
+        int decksNow = static_cast<int>(std::min<std::size_t>(count - start, group));
+        for (int j = 0; j < group; ++j) {
+            std::uint64_t state =
+                seed + 4 * (first + start + static_cast<std::size_t>(j)) * kFairGolden;
+            for (auto& word : words) word[j] = SplitMix64(state);
+        }
+        Generators g;
+        for (int v = 0; v < kVectors; ++v) {
+            g.s0[v] = hn::Load(d, words[0] + v * lanes);
+            g.s1[v] = hn::Load(d, words[1] + v * lanes);
+            g.s2[v] = hn::Load(d, words[2] + v * lanes);
+            g.s3[v] = hn::Load(d, words[3] + v * lanes);
+        }
+        bool again = false;  // some draw may have to be drawn again
+        for (int k = kDeckCards - 1; k > 0; --k) {
+            for (int v = 0; v < kVectors; ++v) {
+                V upper, lower;
+                Product(d, Next(g, v), static_cast<std::uint32_t>(k + 1), upper, lower);
+                hn::Store(upper, d, draws[k] + v * lanes);
+                // The lower half of the product is below 64 only for words that Lemire's
+                // method may draw again.
+                if (!hn::AllTrue(d, hn::Ne(hn::ShiftRight<6>(lower), hn::Zero(d)))) again = true;
+            }
+        }
+        for (int j = 0; j < decksNow; ++j) {
+            std::uint8_t* deck = decks[start + static_cast<std::size_t>(j)];
+            for (int i = 0; i < kDeckCards; ++i) deck[i] = static_cast<std::uint8_t>(i + 1);
+            for (int k = kDeckCards - 1; k > 0; --k) std::swap(deck[k], deck[draws[k][j]]);
+        }
+        if (again)
+            for (int j = 0; j < decksNow; ++j)
+                FairDeck(seed, first + start + static_cast<std::size_t>(j), decks[start + j]);
+    }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace fair
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace {
+
+std::uint64_t SplitMix64(std::uint64_t& state) {
+    std::uint64_t z = (state += kFairGolden);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
     return z ^ (z >> 31);
@@ -48,15 +170,21 @@ struct Xoshiro256 {
 
 }  // namespace
 
+void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]) {
+    std::uint64_t state = seed + 4 * index * kFairGolden;
+    Xoshiro256 random;
+    for (std::uint64_t& word : random.s) word = SplitMix64(state);
+    for (int i = 0; i < kDeckCards; ++i) deck[i] = static_cast<std::uint8_t>(i + 1);
+    for (int k = kDeckCards - 1; k > 0; --k)
+        std::swap(deck[k], deck[random.Below(static_cast<std::uint64_t>(k) + 1)]);
+}
+
+namespace fair {
+HWY_EXPORT(FairDecks);
+}  // namespace fair
+
 void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
                std::uint8_t (*decks)[kDeckCards]) {
-    for (std::size_t d = 0; d < count; ++d) {
-        std::uint64_t state = seed + 4 * (first + d) * kGolden;
-        Xoshiro256 random;
-        for (std::uint64_t& word : random.s) word = SplitMix64(state);
-        std::uint8_t* deck = decks[d];
-        for (int i = 0; i < kDeckCards; ++i) deck[i] = static_cast<std::uint8_t>(i + 1);
-        for (int k = kDeckCards - 1; k > 0; --k)
-            std::swap(deck[k], deck[random.Below(static_cast<std::uint64_t>(k) + 1)]);
-    }
+    HWY_DYNAMIC_DISPATCH(fair::FairDecks)(seed, first, count, decks);
 }
+#endif

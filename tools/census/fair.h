@@ -11,3 +11,8 @@
 // seeded with S: it depends on S and i alone, the same on any machine.
 void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
                std::uint8_t (*decks)[kDeckCards]);
+
+// The same decks one at a time, with no vector unit: the reference that the lanes are held to.
+void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]);
+
+constexpr std::uint64_t kFairGolden = 0x9E3779B97F4A7C15;
