@@ -233,12 +233,42 @@ TEST(CensusRules, RefusesRulesItCannotPlayWithOneLine) {
     for (Case c : {Case{"--passes 0", "--passes"}, Case{"--passes 100", "--passes"},
                    Case{"--passes some", "--passes"}, Case{"--slots 30 --hidden 30", "no card"},
                    Case{"--slots 4..60", "from 0 to 55"}, Case{"--hidden 9..3", "a range"},
-                   Case{"--show 14 --passes 6", "--passes"}, Case{"--deck - --slots 9", "--slots"},
+                   Case{"--show 14 --passes unlimited", "1 to 99 passes"},
+                   Case{"--show 14 --slots 9", "--slots"}, Case{"--deck - --slots 9", "--slots"},
                    Case{"--slots 4..5 --list won", "does not go with --list"}}) {
         RunResult run = RunCommand("", std::string("'" PASIANSSI_CENSUS "' ") + c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}
+
+// A traced game by another pass limit is the game that the kernel plays by it: as many new
+// passes, as many cards to the foundations, the same verdict.
+TEST(CensusRules, TracesAGameByAnotherPassLimit) {
+    for (int passes : {1, 3, 7}) {
+        std::vector<DealOutcome> outcomes(40);
+        PlayTicks(1000, 40, outcomes.data(), {passes, 8, 8});
+        for (std::uint32_t i = 0; i < outcomes.size(); ++i) {
+            RunResult run = RunCommand("", "'" PASIANSSI_CENSUS "' --show " +
+                                               std::to_string(1000 + i) + " --passes " +
+                                               std::to_string(passes));
+            ASSERT_EQ(run.status, 0) << run.err;
+            auto count = [&](const std::string& text) {
+                std::size_t n = 0;
+                for (std::size_t at = 0; (at = run.out.find(text, at)) != std::string::npos; ++at)
+                    ++n;
+                return n;
+            };
+            SCOPED_TRACE(testing::Message() << "tick " << 1000 + i << ", passes " << passes);
+            EXPECT_EQ(count("Kasipakan selauksessa alkaa"), outcomes[i].pass - 1u);
+            EXPECT_EQ(count("Nostetaan "), outcomes[i].cardsPlayed);
+            const char* verdict = outcomes[i].ending == GameEnd::Won ? "Pasianssi meni lapi!"
+                                  : outcomes[i].ending == GameEnd::PassLimit
+                                      ? "Kasipakkaa on selattu liikaa."
+                                      : "Ei kannata jatkaa.";
+            EXPECT_EQ(count(verdict), 1u);
+        }
     }
 }
 

@@ -3,11 +3,7 @@
 #include "play/moves.h"
 #include "table/cards.h"
 
-namespace {
-
-constexpr std::uint8_t kLastPass = 5;
-
-}  // namespace
+std::uint8_t lastPass = 5;
 
 bool AllComplete() {
     int complete = 0;
@@ -18,7 +14,7 @@ bool AllComplete() {
 
 bool TooManyRounds() {
     std::uint16_t slot;
-    return kierros == kLastPass && IsEmpty(kasipakka) && !Fits(nakyvakasipakka) &&
+    return kierros == lastPass && IsEmpty(kasipakka) && !Fits(nakyvakasipakka) &&
            !FindFittingSlot(slot) && !AllComplete();
 }
 

@@ -1,6 +1,12 @@
 // How a game ends, and the play loop that runs until it does.
 #pragma once
 
+#include <cstdint>
+
+// The pass through the hand after which it is not turned again: the fifth. The census changes
+// it to trace games by other rules.
+extern std::uint8_t lastPass;
+
 // Every foundation has reached rank 15.
 bool AllComplete();
 

@@ -208,9 +208,10 @@ bool Parse(int argc, char** argv, Arguments& args) {
                       ->type_name("FILE...");
 
     for (auto* one : {show, deck, merge})
-        for (auto* other : {from, to, jobs, checkpoint, list, limit, verify, bench, fair, svg,
-                            passes, hidden, slots})
+        for (auto* other :
+             {from, to, jobs, checkpoint, list, limit, verify, bench, fair, svg, hidden, slots})
             one->excludes(other);
+    merge->excludes(passes);
     for (auto* one : {show, deck}) one->excludes(json);
     show->excludes(deck)->excludes(merge);
     deck->excludes(merge);
@@ -226,6 +227,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
     if (!Dealable({0, args.hidden.last, args.slots.last}))
         throw CLI::ValidationError("--slots and --hidden",
                                    "leave no card to the hand: together at most 55");
+    if ((show->count() > 0 || deck->count() > 0) && args.rules.passes == kUnlimitedPasses)
+        throw CLI::ValidationError("--show and --deck", "trace a game of 1 to 99 passes");
     if (Sweep(args) && (list->count() > 0 || checkpoint->count() > 0))
         throw CLI::ValidationError("a sweep", "does not go with --list or --checkpoint");
 
@@ -490,21 +493,21 @@ int List(const Arguments& args) {
 }
 
 // The traced game of a deck a person gives; a deck that is not one is refused with one line.
-std::string TraceGivenDeck(const std::string& file) {
+std::string TraceGivenDeck(const std::string& file, int passes) {
     DeckReading reading = ReadDeck(ReadInput(file));
     if (!reading.ok) throw std::runtime_error(InputName(file) + ": " + reading.error);
-    return TraceDeck(reading.deck.data());
+    return TraceDeck(reading.deck.data(), passes);
 }
 
 int Run(int argc, char** argv) {
     Arguments args;
     if (!Parse(argc, argv, args)) return kDone;
     if (args.show) {
-        WriteOutput("-", TraceTick(*args.show));
+        WriteOutput("-", TraceTick(*args.show, args.rules.passes));
         return kDone;
     }
     if (!args.deck.empty()) {
-        WriteOutput("-", TraceGivenDeck(args.deck));
+        WriteOutput("-", TraceGivenDeck(args.deck, args.rules.passes));
         return kDone;
     }
     if (!args.merge.empty()) return MergeReports(args);

@@ -43,7 +43,8 @@ void KeepWritten(TextChannel& channel) {
 }
 
 template <class Dealing>
-std::string PlayTracedGame(Dealing dealing) {
+std::string PlayTracedGame(Dealing dealing, int passes) {
+    lastPass = static_cast<std::uint8_t>(passes);
     OpenChannel(output, Direction::Output, -1);
     output.transfer = output.flush = KeepWritten;
     OpenChannel(errorOutput, Direction::Output, 2);
@@ -58,6 +59,7 @@ std::string PlayTracedGame(Dealing dealing) {
     WriteVerdict(ending);
     CollectCards();
     mode = 0;
+    lastPass = static_cast<std::uint8_t>(kProgramRules.passes);
     return std::exchange(traced, {});
 }
 
@@ -102,11 +104,11 @@ std::array<std::uint8_t, kDeckCards> DeckOfTick(std::uint32_t tick) {
     return deck;
 }
 
-std::string TraceTick(std::uint32_t tick) {
+std::string TraceTick(std::uint32_t tick, int passes) {
     StartDeal(tick);
-    return PlayTracedGame(DealGame);
+    return PlayTracedGame(DealGame, passes);
 }
 
-std::string TraceDeck(const std::uint8_t deck[kDeckCards]) {
-    return PlayTracedGame([deck] { DealHandedDeck(deck); });
+std::string TraceDeck(const std::uint8_t deck[kDeckCards], int passes) {
+    return PlayTracedGame([deck] { DealHandedDeck(deck); }, passes);
 }

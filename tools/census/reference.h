@@ -22,6 +22,6 @@ DealOutcome PlayDeckOnEngine(const std::uint8_t deck[kDeckCards]);
 std::array<std::uint8_t, kDeckCards> DeckOfTick(std::uint32_t tick);
 
 // The traced game of the deal of tick, or of a deck, byte for byte as the program writes it
-// after the prompt.
-std::string TraceTick(std::uint32_t tick);
-std::string TraceDeck(const std::uint8_t deck[kDeckCards]);
+// after the prompt; with another pass limit, as it would write it with that limit.
+std::string TraceTick(std::uint32_t tick, int passes = kProgramRules.passes);
+std::string TraceDeck(const std::uint8_t deck[kDeckCards], int passes = kProgramRules.passes);
