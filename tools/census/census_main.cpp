@@ -167,7 +167,9 @@ bool Parse(int argc, char** argv, Arguments& args) {
                                 "input")
                      ->type_name("FILE");
     auto* verify =
-        app.add_flag("--verify", args.verify, "play every deal on the program's engine as well");
+        app.add_flag("--verify", args.verify,
+                     "play every deal on the reference as well: the program's engine, or for "
+                     "other rules the engine that plays any rules");
     auto* bench = app.add_flag("--bench", args.bench,
                                "the census of ticks 0 .. 16777215 unless a range is given");
     auto* fair = app.add_option("--fair", args.fair,

@@ -177,7 +177,8 @@ std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& 
     const int columns = slotsLast - slotsFirst + 1, rows = hiddenLast - hiddenFirst + 1;
     const int cell = std::clamp(720 / std::max(columns, rows), 24, 64);
     const int left = 70, top = 50;
-    const int width = left + columns * cell + 20, height = top + rows * cell + 60;
+    // Wide enough for the title and the names of the axes, however few the columns.
+    const int width = std::max(left + columns * cell + 20, 760), height = top + rows * cell + 60;
     const Rules& rules = cells.front().first.rules;
     std::string passes =
         rules.passes == kUnlimitedPasses ? std::string("unlimited") : std::to_string(rules.passes);
@@ -213,7 +214,7 @@ std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& 
             << top + (h - hiddenFirst) * cell + cell / 2 + 4 << "\" text-anchor=\"end\">" << h
             << "</text>\n";
     End(svg, width, height, top, rows * cell,
-        "slots of apurivi (percent of games won in each cell; the program's rules outlined)",
+        "slots of apurivi (the percentage of games won in each cell; the program's rules outlined)",
         "cards in piilopino");
     return svg.str();
 }

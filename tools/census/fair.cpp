@@ -79,6 +79,21 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
+// Fisher-Yates by the draws, decks first .. first + kDecks - 1 of the group side by side, so
+// that the exchanges of one overlap those of the others.
+constexpr int kSideBySide = 4;
+
+template <int kDecks>
+HWY_INLINE void Shuffle(const std::uint64_t (*draws)[kMostDecks], int first,
+                        std::uint8_t (*decks)[kDeckCards]) {
+    for (int deck = 0; deck < kDecks; ++deck)
+        for (int i = 0; i < kDeckCards; ++i)
+            decks[first + deck][i] = static_cast<std::uint8_t>(i + 1);
+    for (int k = kDeckCards - 1; k > 0; --k)
+        for (int deck = 0; deck < kDecks; ++deck)
+            std::swap(decks[first + deck][k], decks[first + deck][draws[k][first + deck]]);
+}
+
 void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
                std::uint8_t (*decks)[kDeckCards]) {
     const D d;
@@ -111,11 +126,10 @@ void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
                 if (!hn::AllTrue(d, hn::Ne(hn::ShiftRight<6>(lower), hn::Zero(d)))) again = true;
             }
         }
-        for (int j = 0; j < decksNow; ++j) {
-            std::uint8_t* deck = decks[start + static_cast<std::size_t>(j)];
-            for (int i = 0; i < kDeckCards; ++i) deck[i] = static_cast<std::uint8_t>(i + 1);
-            for (int k = kDeckCards - 1; k > 0; --k) std::swap(deck[k], deck[draws[k][j]]);
-        }
+        int j = 0;
+        for (; j + kSideBySide <= decksNow; j += kSideBySide)
+            Shuffle<kSideBySide>(draws, j, decks + start);
+        for (; j < decksNow; ++j) Shuffle<1>(draws, j, decks + start);
         if (again)
             for (int j = 0; j < decksNow; ++j)
                 FairDeck(seed, first + start + static_cast<std::size_t>(j), decks[start + j]);

@@ -51,9 +51,7 @@ struct LaneRules {
 };
 
 LaneRules ForLanes(const Rules& rules) {
-    auto first = [](int positions) {
-        return positions == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << positions) - 1;
-    };
+    auto first = [](int positions) { return (std::uint64_t{1} << positions) - 1; };
     LaneRules lane;
     lane.slots = first(rules.slots);
     lane.hidden = first(rules.slots + rules.hidden) & ~lane.slots;
@@ -151,7 +149,7 @@ HWY_INLINE M VisibleTopFits(D d, V next, V hand, V turned) {
                                     hn::BitCast(di, hn::AndNot(next, visible))));
 }
 
-// The fifth pass is over and no card can move: the top of nakyvakasipakka does not fit where
+// The last pass is over and no card can move: the top of nakyvakasipakka does not fit where
 // this is asked.
 HWY_INLINE M TooManyRounds(D d, const Lanes& s, V lastPassNumber) {
     const V zero = hn::Zero(d);
