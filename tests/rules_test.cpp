@@ -55,9 +55,9 @@ const std::vector<Rules> kRuleGrid = [] {
     grid.push_back({kUnlimitedPasses, 8, 8});
     for (int hidden : {0, 1, 47}) grid.push_back({5, hidden, 8});
     for (int slots : {0, 1, 47}) grid.push_back({5, 8, slots});
-    for (Rules r : {Rules{3, 4, 10}, Rules{kUnlimitedPasses, 16, 4}, Rules{kUnlimitedPasses, 0, 12},
-                    Rules{1, 55, 0}, Rules{kUnlimitedPasses, 0, 55}, Rules{7, 20, 20},
-                    Rules{kUnlimitedPasses, 4, 10}})
+    for (Rules r : {Rules{5, 4, 10}, Rules{3, 4, 10}, Rules{kUnlimitedPasses, 16, 4},
+                    Rules{kUnlimitedPasses, 0, 12}, Rules{1, 55, 0}, Rules{kUnlimitedPasses, 0, 55},
+                    Rules{7, 20, 20}, Rules{kUnlimitedPasses, 4, 10}})
         grid.push_back(r);
     return grid;
 }();
@@ -250,9 +250,9 @@ TEST(CensusRules, TracesAGameByAnotherPassLimit) {
         std::vector<DealOutcome> outcomes(40);
         PlayTicks(1000, 40, outcomes.data(), {passes, 8, 8});
         for (std::uint32_t i = 0; i < outcomes.size(); ++i) {
-            RunResult run = RunCommand("", "'" PASIANSSI_CENSUS "' --show " +
-                                               std::to_string(1000 + i) + " --passes " +
-                                               std::to_string(passes));
+            RunResult run =
+                RunCommand("", "'" PASIANSSI_CENSUS "' --show " + std::to_string(1000 + i) +
+                                   " --passes " + std::to_string(passes));
             ASSERT_EQ(run.status, 0) << run.err;
             auto count = [&](const std::string& text) {
                 std::size_t n = 0;

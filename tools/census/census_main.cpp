@@ -117,8 +117,9 @@ const std::string kDescription =
     "the outcomes. The whole range, ticks 0 .. 4294967295, is the default. The deals are played "
     "on the census kernel; one deal in " +
     std::to_string(CensusOptions{}.checkEvery) +
-    ", at places that differ from run to run, is played by the program's own engine as well, and "
-    "a difference stops the census with exit status 3. --passes, --hidden and --slots change the "
+    ", at places that differ from run to run, is played by the program's own engine as well (for "
+    "other rules by an engine that plays any rules), and a difference stops the census with exit "
+    "status 3. --passes, --hidden and --slots change the "
     "rules; a range of slots or hidden cards plays every rule set of the range, a sweep. "
     "--merge sums the JSON reports of runs over parts of a range.";
 
