@@ -25,8 +25,11 @@ class ToolFailures : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(RunCommand("", kCensus + "--show 14 >'" + Traced() + "'").status, 0);
+        ASSERT_EQ(RunCommand("", kCensus + "--from 0 --to 2000 --json >'" + Report() + "'").status,
+                  0);
     }
     static std::string Traced() { return PASIANSSI_BUILD "/tool-failures-traced-14"; }
+    static std::string Report() { return PASIANSSI_BUILD "/tool-failures-report.json"; }
 
     static std::vector<Mode> Modes() {
         return {{"census", kCensus + "--from 0 --to 2000"},
@@ -34,6 +37,9 @@ class ToolFailures : public testing::Test {
                 {"census --fair", kCensus + "--fair 2000"},
                 {"census --bench", kCensus + "--bench --from 0 --to 2000"},
                 {"census --list", kCensus + "--list won --from 0 --to 2000"},
+                {"census sweep", kCensus + "--fair 2000 --slots 7..8"},
+                {"census sweep --json", kCensus + "--fair 2000 --slots 7..8 --json"},
+                {"census --merge", kCensus + "--merge '" + Report() + "'"},
                 {"census --show", kCensus + "--show 14"},
                 {"census --deck", kCensus + "--deck '" + Traced() + "'"},
                 {"census --help", kCensus + "--help"},

@@ -166,7 +166,7 @@ std::string JsonReport(const CensusRun& run, const CensusTotals& t) {
     return report.dump() + "\n";
 }
 
-void ReadJsonReport(const std::string& text, CensusRun& run, CensusTotals& t) {
+void ReadJsonReport(const std::string& text, CensusRun& run, CensusTotals& t) try {
     auto report = nlohmann::json::parse(text);
     run = CensusRun{};
     t = CensusTotals{};
@@ -195,6 +195,10 @@ void ReadJsonReport(const std::string& text, CensusRun& run, CensusTotals& t) {
     std::copy(wins.begin(), wins.end(), t.winsByPass + 1);
     t.maxIterations = report.at("maxIterations").get<std::uint32_t>();
     t.digest = std::stoull(report.at("digest").get<std::string>(), nullptr, 16);
+} catch (const nlohmann::json::exception& error) {
+    // Its message without the library's number of the error: "key 'from' not found".
+    std::string what = error.what();
+    throw std::runtime_error(what.substr(what.find("] ") + 2));
 }
 
 std::string SweepLine(const CensusRun& run, const CensusTotals& t) {
