@@ -29,10 +29,6 @@ std::string InputName(const std::string& file) {
     return file == "-" ? "standard input" : file;
 }
 
-std::string OutputName(const std::string& file) {
-    return file == "-" ? "standard output" : file;
-}
-
 std::string ReadInput(const std::string& file) {
     int fd = file == "-" ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) Fail("cannot read " + file, errno);

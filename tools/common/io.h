@@ -21,9 +21,8 @@ struct IoFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// How messages name FILE, where "-" stands for a standard stream.
+// How messages name FILE, where "-" stands for standard input.
 std::string InputName(const std::string& file);
-std::string OutputName(const std::string& file);
 
 // All of FILE, or of standard input for "-".
 std::string ReadInput(const std::string& file);
