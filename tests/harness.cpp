@@ -8,18 +8,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <stdexcept>
 
 #include "main/main_loop.h"
-#include "main/run_state.h"
-#include "runtime/console.h"
 #include "runtime/process.h"
-#include "runtime/random.h"
-#include "table/deal.h"
 
 namespace {
 

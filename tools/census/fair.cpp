@@ -15,8 +15,8 @@
 
 #include "fair.h"
 
-// Deck `index` of the seed, one draw at a time.
-void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]);
+// The four words of the generator of deck `index`: SplitMix64 outputs 4 index + 1 .. 4 index + 4.
+void SeedWords(std::uint64_t seed, std::uint64_t index, std::uint64_t words[4]);
 
 HWY_BEFORE_NAMESPACE();
 namespace fair {
@@ -72,13 +72,6 @@ HWY_INLINE void Product(D d, V word, std::uint32_t range, V& upper, V& lower) {
 #endif
 }
 
-std::uint64_t SplitMix64(std::uint64_t& state) {
-    std::uint64_t z = (state += kFairGolden);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-}
-
 // Fisher-Yates by the draws, decks first .. first + kDecks - 1 of the group side by side, so
 // that the exchanges of one overlap those of the others.
 constexpr int kSideBySide = 4;
@@ -104,9 +97,9 @@ void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
     for (std::size_t start = 0; start < count; start += static_cast<std::size_t>(group)) {
         int decksNow = static_cast<int>(std::min<std::size_t>(count - start, group));
         for (int j = 0; j < group; ++j) {
-            std::uint64_t state =
-                seed + 4 * (first + start + static_cast<std::size_t>(j)) * kFairGolden;
-            for (auto& word : words) word[j] = SplitMix64(state);
+            std::uint64_t seedWords[4];
+            SeedWords(seed, first + start + static_cast<std::size_t>(j), seedWords);
+            for (int w = 0; w < 4; ++w) words[w][j] = seedWords[w];
         }
         Generators g;
         for (int v = 0; v < kVectors; ++v) {
@@ -184,10 +177,14 @@ struct Xoshiro256 {
 
 }  // namespace
 
-void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]) {
+void SeedWords(std::uint64_t seed, std::uint64_t index, std::uint64_t words[4]) {
     std::uint64_t state = seed + 4 * index * kFairGolden;
+    for (int w = 0; w < 4; ++w) words[w] = SplitMix64(state);
+}
+
+void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]) {
     Xoshiro256 random;
-    for (std::uint64_t& word : random.s) word = SplitMix64(state);
+    SeedWords(seed, index, random.s);
     for (int i = 0; i < kDeckCards; ++i) deck[i] = static_cast<std::uint8_t>(i + 1);
     for (int k = kDeckCards - 1; k > 0; --k)
         std::swap(deck[k], deck[random.Below(static_cast<std::uint64_t>(k) + 1)]);
