@@ -135,7 +135,7 @@ TEST(Census, RefusesBadArgumentsWithOneLine) {
     };
     for (Case c : {Case{"--from", "--from"}, Case{"--from -1", "from 0 to 4294967295"},
                    Case{"--to 4294967297", "from 1 to 4294967296"},
-                   Case{"--from 5 --to 5", "must be below --to"},
+                   Case{"--from 5 --to 5", "5 is not below --to, 5"},
                    Case{"--jobs 0", "--jobs: takes a whole number from 1 to 256"},
                    Case{"--jobs 1000", "--jobs: takes a whole number from 1 to 256"},
                    Case{"--list lost", "lost"}, Case{"--limit 3", "--list"},
@@ -258,7 +258,7 @@ TEST(Census, StopsAtTheFirstDisagreementItFinds) {
     options.checkEvery = 1;
     CensusTotals totals;
     try {
-        RunCensus(0, 300000, options, totals);
+        RunCensus({0, 300000, {}, kProgramRules}, 0, options, totals);
         ADD_FAILURE() << "no disagreement found";
     } catch (const Disagreement& disagreement) {
         std::string message = disagreement.what();
@@ -317,14 +317,10 @@ TEST_F(Checkpoints, AnInterruptedCensusResumesToTheSameCounts) {
         if (signal == SIGINT) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
         }
-        std::ifstream saved(file);
-        std::string first, from, to, done;
-        std::getline(saved, first);
-        std::getline(saved, from);
-        std::getline(saved, to);
-        std::getline(saved, done);
-        EXPECT_EQ(first, "pasianssi-census-checkpoint 3");
-        EXPECT_LT(std::stoull(done.substr(5)), std::stoull(kInterruptedTo)) << "stopped part-way";
+        nlohmann::json saved = nlohmann::json::parse(std::ifstream(file));
+        EXPECT_EQ(saved["from"], 7);
+        EXPECT_LT(saved["done"], std::stoull(kInterruptedTo)) << "stopped part-way";
+        EXPECT_EQ(saved["games"], saved["done"].get<std::uint64_t>() - 7);
         RunResult resumed = Census(range + " --checkpoint '" + file + "'");
         ASSERT_EQ(resumed.status, 0) << resumed.err;
         EXPECT_EQ(Counts(resumed.out), Counts(whole.out)) << "after signal " << signal;
@@ -336,18 +332,15 @@ TEST_F(Checkpoints, ACorruptOrForeignCheckpointIsRefused) {
     ASSERT_EQ(Census("--from 0 --to 1000 --checkpoint '" + file + "'").status, 0);
     RunResult other = Census("--from 0 --to 2000 --checkpoint '" + file + "'");
     EXPECT_EQ(other.status, 2);
-    EXPECT_NE(other.err.find("is for ticks 0 .. 999, not 0 .. 1999"), std::string::npos)
+    EXPECT_NE(
+        other.err.find("is for the deals of ticks 0 .. 999, not the deals of ticks 0 .. 1999"),
+        std::string::npos)
         << other.err;
     RunResult otherRules = Census("--from 0 --to 1000 --passes 6 --checkpoint '" + file + "'");
     EXPECT_EQ(otherRules.status, 2);
     EXPECT_NE(otherRules.err.find("is for the rules passes 5, hidden 8, slots 8, not passes 6"),
               std::string::npos)
         << otherRules.err;
-    RunResult unwritable = Census("--from 0 --to 1000 --checkpoint /nonexistent/census.checkpoint");
-    EXPECT_EQ(unwritable.status, 1);
-    EXPECT_EQ(unwritable.err,
-              "pasianssi-census: cannot write checkpoint /nonexistent/census.checkpoint: No such "
-              "file or directory\n");
     std::string text;
     {
         std::stringstream contents;
@@ -355,13 +348,50 @@ TEST_F(Checkpoints, ACorruptOrForeignCheckpointIsRefused) {
         text = contents.str();
     }
     for (std::string broken : {text.substr(0, text.size() / 2), std::string("garbage\n"),
-                               std::string(text).replace(text.find("games ") + 6, 1, "9")}) {
+                               std::string(text).replace(text.find("\"games\":") + 8, 1, "9"),
+                               std::string(text).replace(text.find("\"won\":") + 6, 1, "9")}) {
         std::ofstream(file, std::ios::trunc) << broken;
         RunResult run = Census("--from 0 --to 1000 --checkpoint '" + file + "'");
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("is not usable"), std::string::npos) << run.err;
     }
+}
+
+// A second census on the same checkpoint is refused at its start, and the checkpoint is never
+// written through a fixed name that a planted link could turn elsewhere.
+TEST_F(Checkpoints, ASecondCensusOnTheSameCheckpointIsRefusedAtItsStart) {
+    std::string victim = directory + "/victim";
+    std::ofstream(victim) << "kept\n";
+    for (const char* planted : {".tmp", ".new", "~"})
+        ASSERT_EQ(symlink(victim.c_str(), (file + planted).c_str()), 0);
+    pid_t first = fork();
+    if (first == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(PASIANSSI_CENSUS, PASIANSSI_CENSUS, "--to", kInterruptedTo, "--jobs", "1",
+              "--checkpoint", file.c_str(), nullptr);
+        _exit(127);
+    }
+    struct stat info;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (stat(file.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string range = "--to " + std::string(kInterruptedTo) + " --jobs 1";
+    RunResult second = Census(range + " --checkpoint '" + file + "'");
+    kill(first, SIGINT);
+    int status = 0;
+    waitpid(first, &status, 0);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err,
+              "pasianssi-census: checkpoint " + file + " is in use by another census\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    std::stringstream kept;
+    kept << std::ifstream(victim).rdbuf();
+    EXPECT_EQ(kept.str(), "kept\n");
+    RunResult resumed = Census(range + " --json --checkpoint '" + file + "'");
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
 }
 
 }  // namespace

@@ -70,20 +70,60 @@ TEST(Replay, FollowsTheGameOfTickThousand) {
     EXPECT_EQ(game.statistics, " 0.0000000000000000E+000");
 }
 
+// The silent games between traced ones are kept as their number and the last win percentage.
 TEST(Replay, ReadsARunOfTracedAndSilentGames) {
     RunResult program = RunProgramInChild("t\nx\nx\nt\nl\n", {1000, 1000, 14, 14});
     std::vector<RunGame> run = ReadRun(program.out);
-    ASSERT_EQ(run.size(), 4u);
+    ASSERT_EQ(run.size(), 3u);
     EXPECT_TRUE(run[0].traced);
     EXPECT_EQ(run[0].game.steps.back().table.played, 42);
     EXPECT_FALSE(run[1].traced);
-    EXPECT_EQ(run[1].statistics, " 0.0000000000000000E+000");
-    EXPECT_FALSE(run[2].traced);
-    EXPECT_EQ(run[2].statistics, " 3.3333333333333336E+001");
-    ASSERT_TRUE(run[3].traced);
-    EXPECT_EQ(run[3].game.verdict, "Pasianssi meni lapi! :)");
-    EXPECT_EQ(run[3].game.statistics, " 5.0000000000000000E+001");
-    EXPECT_EQ(run[3].game.steps.back().table.played, 56);
+    EXPECT_EQ(run[1].silentGames, 2u);
+    EXPECT_EQ(run[1].statistics, " 3.3333333333333336E+001");
+    ASSERT_TRUE(run[2].traced);
+    EXPECT_EQ(run[2].game.verdict, "Pasianssi meni lapi! :)");
+    EXPECT_EQ(run[2].game.statistics, " 5.0000000000000000E+001");
+    EXPECT_EQ(run[2].game.steps.back().table.played, 56);
+}
+
+// Below 1 % the program writes a negative exponent: one win in 101 games, and a traced game after.
+TEST(Replay, ReadsAWinPercentageBelowOne) {
+    std::string answers;
+    for (int game = 0; game < 101; ++game) answers += "x\n";
+    std::vector<std::uint32_t> ticks(102, 1000);
+    ticks[0] = 14;
+    RunResult program = RunProgramInChild(answers + "t\nl\n", ticks);
+    std::vector<RunGame> run = ReadRun(program.out);
+    ASSERT_EQ(run.size(), 2u);
+    EXPECT_EQ(run[0].silentGames, 101u);
+    EXPECT_EQ(run[0].statistics, " 9.9009900990099009E-001");
+    EXPECT_EQ(run[1].game.statistics, " 9.8039215686274506E-001");
+}
+
+// A trace of another pass limit is played back by the limit it shows, and a run keeps to one.
+TEST(Replay, FollowsThePassLimitThatTheTraceShows) {
+    for (int passes : {1, 3, 7, 12}) {
+        std::string limit = " --passes " + std::to_string(passes);
+        std::string tick =
+            RunCommand("", "'" PASIANSSI_CENSUS "' --list pass-limit --limit 1" + limit).out;
+        std::string trace = RunCommand("", "'" PASIANSSI_CENSUS "' --show " +
+                                               std::to_string(std::stoul(tick)) + limit)
+                                .out;
+        std::vector<RunGame> run = ReadRun(trace);
+        ASSERT_EQ(run.size(), 1u) << passes;
+        EXPECT_EQ(run[0].game.steps.back().table.kierros, passes);
+        EXPECT_EQ(run[0].game.verdict, "Kasipakkaa on selattu liikaa. Pasianssi ei mennyt lapi.");
+    }
+    std::string three = RunCommand("", "'" PASIANSSI_CENSUS "' --show 1000 --passes 3").out;
+    std::string seven = RunCommand("", "'" PASIANSSI_CENSUS "' --show 1000 --passes 7").out;
+    try {
+        ReadRun(three + seven);
+        ADD_FAILURE() << "two pass limits in one run accepted";
+    } catch (const TraceError& error) {
+        EXPECT_NE(std::string(error.what()).find("no pass beyond the pass limit of the run, 3"),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 // Each way a trace can fail to fit, refused with the line where it stops fitting.
@@ -112,7 +152,16 @@ TEST(Replay, RefusesATraceThatDoesNotFit) {
              Case{"a card that no deck has", unknown, "expected a rank 2..15"},
              Case{"a card twice in the deck", edited,
                   "line 18: expected a card not yet in the deck"},
-             Case{"another program's output", "hello\n", "line 1: expected the prompt"},
+             Case{"another program's output", "hello\r\n", "line 1: expected the prompt"},
+             Case{"nothing at all", "", "line 1: expected the prompt, found an empty input"},
+             Case{"the prompt's second line wrong",
+                  "Syota \"t\", jos haluat tulostaa "
+                  "pasianssipelin vaiheet.\r\nSyota x\r\n",
+                  "line 2: expected the prompt"},
+             Case{"lines ended with LF alone", "Syota \"t\"\n",
+                  "the program ends its lines with CR LF, and this input has LF alone"},
+             Case{"terminal controls", "\x1b]0;title\x07\x1b[31m\r\n",
+                  "found '\\x1b]0;title\\x07\\x1b[31m\\r\\n'"},
          }) {
         try {
             ReadRun(c.text);

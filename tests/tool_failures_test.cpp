@@ -98,7 +98,7 @@ TEST_F(ToolFailures, FilesThatCannotBeWrittenOrReadAreOneLineAndStatusOne) {
              {kCensus + "--from 0 --to 2000 --svg /dev/full",
               "pasianssi-census: cannot write /dev/full: No space left on device"},
              {kCensus + "--from 0 --to 2000 --checkpoint /nonexistent/census.checkpoint",
-              "pasianssi-census: cannot write checkpoint /nonexistent/census.checkpoint: No such "
+              "pasianssi-census: cannot lock checkpoint /nonexistent/census.checkpoint: No such "
               "file or directory"},
              {kReplay + game + " -o /nonexistent/page.html",
               "pasianssi-replay: cannot write /nonexistent/page.html: No such file or directory"},

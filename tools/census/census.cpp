@@ -9,10 +9,12 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "fair.h"
+#include "io.h"
 #include "kernel.h"
 #include "reference.h"
 #include "rules_engine.h"
@@ -34,7 +36,7 @@ std::uint64_t Mix(std::uint64_t x) {  // SplitMix64's finaliser
 }
 
 std::string Describe(const DealOutcome& o) {
-    return std::string(kEndingNames[static_cast<int>(o.ending)]) + " in pass " +
+    return std::string(kEndingNames[static_cast<int>(o.ending)].label) + " in pass " +
            std::to_string(o.pass) + ", " + std::to_string(o.cardsPlayed) + " cards played, " +
            std::to_string(o.iterations) + " iterations";
 }
@@ -42,10 +44,12 @@ std::string Describe(const DealOutcome& o) {
 // Everything the workers and the thread that merges their blocks share.
 class Census {
   public:
-    Census(std::uint64_t from, std::uint64_t to, const CensusOptions& options)
-        : from_(from),
-          to_(to),
-          blocks_((to - from + kBlockDeals - 1) / kBlockDeals),
+    Census(const Played& played, std::uint64_t start, const CensusOptions& options)
+        : from_(start),
+          to_(played.to),
+          // Written so that a range of nearly 2^64 fair decks does not wrap.
+          blocks_((to_ - from_) / kBlockDeals + ((to_ - from_) % kBlockDeals != 0)),
+          played_(played),
           options_(options),
           checkFrom_(std::random_device{}() % options.checkEvery) {}
 
@@ -53,16 +57,15 @@ class Census {
     void Work() {
         std::vector<DealOutcome> outcomes(kBlockDeals);
         auto decks =
-            std::make_unique<std::uint8_t[][kDeckCards]>(options_.fairSeed ? kBlockDeals : 0);
+            std::make_unique<std::uint8_t[][kDeckCards]>(played_.fairSeed ? kBlockDeals : 0);
         for (std::uint64_t b; !stop_ && (b = nextBlock_++) < blocks_;) {
             std::uint64_t first = from_ + b * kBlockDeals;
             auto count = static_cast<std::uint32_t>(std::min(to_, first + kBlockDeals) - first);
-            if (options_.fairSeed) {
-                FairDecks(*options_.fairSeed, first, count, decks.get());
-                PlayDecks(decks.get(), count, outcomes.data(), options_.rules);
+            if (played_.fairSeed) {
+                FairDecks(*played_.fairSeed, first, count, decks.get());
+                PlayDecks(decks.get(), count, outcomes.data(), played_.rules);
             } else {
-                PlayTicks(static_cast<std::uint32_t>(first), count, outcomes.data(),
-                          options_.rules);
+                PlayTicks(static_cast<std::uint32_t>(first), count, outcomes.data(), played_.rules);
             }
             BlockResult result;
             for (std::uint32_t i = 0; i < count; ++i) {
@@ -114,7 +117,7 @@ class Census {
             std::lock_guard lock(mutex_);
             if (!disagreement_)
                 disagreement_ = std::make_exception_ptr(
-                    Disagreement(DealName(first + i), options_.rules, outcomes[i], reference));
+                    Disagreement(DealName(first + i), played_.rules, outcomes[i], reference));
             stop_ = true;
             blockDone_.notify_one();
         }
@@ -124,32 +127,33 @@ class Census {
     // others, on the deck that the program's shuffle makes.
     DealOutcome ReferenceOutcome(std::uint64_t deal) {
         std::uint8_t deck[1][kDeckCards];
-        if (options_.fairSeed) FairDecks(*options_.fairSeed, deal, 1, deck);
+        if (played_.fairSeed) FairDecks(*played_.fairSeed, deal, 1, deck);
         std::lock_guard lock(engineMutex_);
-        if (options_.rules != kProgramRules) {
-            if (!options_.fairSeed) {
+        if (played_.rules != kProgramRules) {
+            if (!played_.fairSeed) {
                 auto dealt = DeckOfTick(static_cast<std::uint32_t>(deal));
                 std::copy(dealt.begin(), dealt.end(), deck[0]);
             }
-            return PlayByRules(deck[0], options_.rules);
+            return PlayByRules(deck[0], played_.rules);
         }
-        return options_.fairSeed ? PlayDeckOnEngine(deck[0])
-                                 : PlayTickOnEngine(static_cast<std::uint32_t>(deal));
+        return played_.fairSeed ? PlayDeckOnEngine(deck[0])
+                                : PlayTickOnEngine(static_cast<std::uint32_t>(deal));
     }
 
     std::string DealName(std::uint64_t deal) const {
-        return options_.fairSeed ? "fair deck " + std::to_string(deal) + " of seed " +
-                                       std::to_string(*options_.fairSeed)
-                                 : "the deal of tick " + std::to_string(deal);
+        return played_.fairSeed ? "fair deck " + std::to_string(deal) + " of seed " +
+                                      std::to_string(*played_.fairSeed)
+                                : "the deal of tick " + std::to_string(deal);
     }
 
     bool Interrupted() const { return options_.interrupted != nullptr && *options_.interrupted; }
 
     std::uint64_t DoneTo(std::uint64_t blocks) const {
-        return std::min(to_, from_ + blocks * kBlockDeals);
+        return blocks >= blocks_ ? to_ : from_ + blocks * kBlockDeals;
     }
 
     const std::uint64_t from_, to_, blocks_;
+    const Played& played_;
     const CensusOptions& options_;
     const std::uint32_t checkFrom_;
     std::atomic<std::uint64_t> nextBlock_{0};
@@ -191,11 +195,17 @@ void Merge(CensusTotals& totals, const CensusTotals& more) {
     totals.digest += more.digest;
 }
 
-std::uint64_t RunCensus(std::uint64_t from, std::uint64_t to, const CensusOptions& options,
+std::uint64_t RunCensus(const Played& played, std::uint64_t start, const CensusOptions& options,
                         CensusTotals& totals) {
-    Census census(from, to, options);
+    Census census(played, start, options);
     std::vector<std::jthread> workers;
-    for (int w = 0; w < options.jobs; ++w) workers.emplace_back([&] { census.Work(); });
+    try {
+        for (int w = 0; w < options.jobs; ++w) workers.emplace_back([&] { census.Work(); });
+    } catch (const std::system_error& error) {
+        census.Stop();
+        throw IoFailure("cannot start " + std::to_string(options.jobs) +
+                        " worker threads: " + error.code().message());
+    }
     struct StopWorkers {
         Census& census;
         ~StopWorkers() { census.Stop(); }

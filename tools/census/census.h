@@ -29,8 +29,19 @@ struct CensusTotals {
 void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome);
 void Merge(CensusTotals& totals, const CensusTotals& more);
 
-struct CensusOptions {
+// What a census plays: the deals [from, to), the deals of ticks or the fair decks of a seed, by
+// rules. Each way of running a census adds to it only how it runs.
+struct Played {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    std::optional<std::uint64_t> fairSeed;
     Rules rules;
+
+    bool operator==(const Played&) const = default;
+};
+
+// How a census runs.
+struct CensusOptions {
     int jobs = 1;
     // Ticks of the deals that ended so are handed to onListed in rising order; when it returns
     // false the census stops.
@@ -43,8 +54,6 @@ struct CensusOptions {
     // One deal in checkEvery is played on the reference as well, at places that differ from run
     // to run; 1 checks every deal.
     std::uint32_t checkEvery = 4096;
-    // With a seed, the deals are the fair decks of that seed instead of the deals of ticks.
-    std::optional<std::uint64_t> fairSeed;
 };
 
 // The census kernel and its reference found different outcomes for a deal.
@@ -53,8 +62,8 @@ struct Disagreement : std::runtime_error {
                  const DealOutcome& reference);
 };
 
-// Plays the deals [from, to), ticks or fair decks, adding them to totals. Returns the end of the
-// part of the range that was done in order: to, unless the census was stopped. Throws Disagreement
+// Plays the deals [start, played.to), adding them to totals. Returns the end of the part of the
+// range that was done in order: played.to, unless the census was stopped. Throws Disagreement
 // when a checked deal differs.
-std::uint64_t RunCensus(std::uint64_t from, std::uint64_t to, const CensusOptions& options,
+std::uint64_t RunCensus(const Played& played, std::uint64_t start, const CensusOptions& options,
                         CensusTotals& totals);

@@ -162,16 +162,16 @@ std::string PassLimitChart(const CensusTotals& totals, const std::string& title)
 // A cell for each rule set, slots across and hidden cards down, coloured from white (no wins)
 // to dark blue (the best odds of the sweep) and holding its win percentage; the cell of the
 // program's rules outlined.
-std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& cells,
-                         const std::string& played) {
-    int slotsFirst = cells.front().first.rules.slots, slotsLast = slotsFirst;
-    int hiddenFirst = cells.front().first.rules.hidden, hiddenLast = hiddenFirst;
+std::string HeatmapChart(const std::vector<Counted>& cells, const std::string& played) {
+    int slotsFirst = cells.front().run.played.rules.slots, slotsLast = slotsFirst;
+    int hiddenFirst = cells.front().run.played.rules.hidden, hiddenLast = hiddenFirst;
     double best = 0;
     for (const auto& [run, totals] : cells) {
-        slotsFirst = std::min(slotsFirst, run.rules.slots);
-        slotsLast = std::max(slotsLast, run.rules.slots);
-        hiddenFirst = std::min(hiddenFirst, run.rules.hidden);
-        hiddenLast = std::max(hiddenLast, run.rules.hidden);
+        const Rules& rules = run.played.rules;
+        slotsFirst = std::min(slotsFirst, rules.slots);
+        slotsLast = std::max(slotsLast, rules.slots);
+        hiddenFirst = std::min(hiddenFirst, rules.hidden);
+        hiddenLast = std::max(hiddenLast, rules.hidden);
         best = std::max(best, Share(totals.endings[static_cast<int>(GameEnd::Won)], totals.games));
     }
     const int columns = slotsLast - slotsFirst + 1, rows = hiddenLast - hiddenFirst + 1;
@@ -179,7 +179,7 @@ std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& 
     const int left = 70, top = 50;
     // Wide enough for the title and the names of the axes, however few the columns.
     const int width = std::max(left + columns * cell + 20, 760), height = top + rows * cell + 60;
-    const Rules& rules = cells.front().first.rules;
+    const Rules& rules = cells.front().run.played.rules;
     std::string passes =
         rules.passes == kUnlimitedPasses ? std::string("unlimited") : std::to_string(rules.passes);
 
@@ -187,21 +187,22 @@ std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& 
     Begin(svg, width, height,
           "Games won by slots and hidden cards (passes " + passes + "), " + played);
     for (const auto& [run, totals] : cells) {
+        const Rules& cellRules = run.played.rules;
         double percent = Share(totals.endings[static_cast<int>(GameEnd::Won)], totals.games);
         double depth = best > 0 ? percent / best : 0;
         auto channel = [&](int light, int dark) {
             return static_cast<int>(std::lround(light + (dark - light) * depth));
         };
-        int x = left + (run.rules.slots - slotsFirst) * cell;
-        int y = top + (run.rules.hidden - hiddenFirst) * cell;
-        bool program = run.rules.slots == kProgramRules.slots &&
-                       run.rules.hidden == kProgramRules.hidden &&
-                       run.rules.passes == kProgramRules.passes;
+        int x = left + (cellRules.slots - slotsFirst) * cell;
+        int y = top + (cellRules.hidden - hiddenFirst) * cell;
+        bool program = cellRules.slots == kProgramRules.slots &&
+                       cellRules.hidden == kProgramRules.hidden &&
+                       cellRules.passes == kProgramRules.passes;
         svg << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << cell << "\" height=\""
             << cell << "\" fill=\"rgb(" << channel(255, 33) << ',' << channel(255, 80) << ','
             << channel(255, 150) << ")\" stroke=\"" << (program ? "#d9822b" : "white")
-            << "\" stroke-width=\"" << (program ? 3 : 1) << "\"><title>slots " << run.rules.slots
-            << ", hidden " << run.rules.hidden << ": " << Number(percent, 4)
+            << "\" stroke-width=\"" << (program ? 3 : 1) << "\"><title>slots " << cellRules.slots
+            << ", hidden " << cellRules.hidden << ": " << Number(percent, 4)
             << " %</title></rect>\n<text x=\"" << x + cell / 2 << "\" y=\"" << y + cell / 2 + 4
             << "\" text-anchor=\"middle\" font-size=\"" << (cell >= 40 ? 11 : 8) << "\" fill=\""
             << (depth > 0.55 ? "white" : "black") << "\">" << Number(percent) << "</text>\n";
@@ -217,4 +218,13 @@ std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& 
         "slots of apurivi (the percentage of games won in each cell; the program's rules outlined)",
         "cards in piilopino");
     return svg.str();
+}
+
+std::string ChartOf(const std::vector<Counted>& cells) {
+    const Played& played = cells[0].run.played;
+    if (cells.size() > 1) return HeatmapChart(cells, WhatWasPlayed(played));
+    if (played.rules.passes == kUnlimitedPasses)
+        return PassLimitChart(cells[0].totals,
+                              "The odds by pass limit in " + WhatWasPlayed(played));
+    return HistogramChart(cells[0].totals, "Cards played in " + WhatWasPlayed(played));
 }

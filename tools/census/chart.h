@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "census.h"
@@ -15,5 +14,8 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
 std::string PassLimitChart(const CensusTotals& totals, const std::string& title);
 
 // The odds of a win for every rule set of a sweep, by slots and hidden cards.
-std::string HeatmapChart(const std::vector<std::pair<CensusRun, CensusTotals>>& cells,
-                         const std::string& played);
+std::string HeatmapChart(const std::vector<Counted>& cells, const std::string& played);
+
+// The chart of a report: how many cards were played, with no pass limit the odds by pass limit,
+// and for a sweep's rule sets the heatmap.
+std::string ChartOf(const std::vector<Counted>& cells);

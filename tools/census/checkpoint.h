@@ -1,23 +1,25 @@
-// A census that survives interruption: the part of the range done in order and its totals,
-// kept in a file that is replaced whole, never written in place.
+// A census that survives interruption: its report so far and how far it got, kept in a file that
+// is replaced whole, never written in place; and a lock that keeps a second census off the file.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "census.h"
+#include "report.h"
 
 struct Checkpoint {
-    std::uint64_t from;
-    std::uint64_t to;
-    Rules rules;
-    std::uint64_t doneTo;  // the ticks [from, doneTo) are counted in totals
+    CensusRun run;
+    std::uint64_t doneTo;  // the deals [from, doneTo) are counted in totals
     CensusTotals totals;
 };
 
+// Takes the lock of the checkpoint at path for as long as the process lives; throws IoFailure
+// when another census holds it or it cannot be taken.
+void LockCheckpoint(const std::string& path);
+
 // Reads the checkpoint at path. Returns false when there is no such file; throws
-// std::runtime_error with a one-line reason when it cannot be read or is not a sound checkpoint.
+// std::runtime_error with a one-line reason when it is not a sound checkpoint, IoFailure when it
+// cannot be read.
 bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint);
 
-// Writes the checkpoint to a temporary file beside path and renames it over path.
 void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint);

@@ -1,5 +1,6 @@
 #include "deck.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -16,12 +17,14 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Digits at the front of text, taken off it; -1 for none, and a large value for too many.
-int TakeNumber(std::string_view& text) {
+// Digits at the front of text, taken off it and kept in digits; -1 for none, and 1000 for any
+// number above it.
+int TakeNumber(std::string_view& text, std::string_view& digits) {
     int value = -1;
+    digits = text.substr(0, 0);
     while (!text.empty() && IsDigit(text.front())) {
-        value = (value < 0 ? 0 : value) * 10 + (text.front() - '0');
-        if (value > 1000) value = 1000;
+        value = std::min((value < 0 ? 0 : value) * 10 + (text.front() - '0'), 1000);
+        digits = std::string_view(digits.data(), digits.size() + 1);
         text.remove_prefix(1);
     }
     return value;
@@ -67,7 +70,7 @@ DeckReading ReadDeck(std::string_view text) {
             break;
         }
 
-    DeckReading reading{false, {}, ""};
+    DeckReading reading{false, false, {}, ""};
     auto refuse = [&](std::size_t index, const std::string& why) {
         reading.error = "line " + std::to_string(index + 1) + ": " + why;
         return reading;
@@ -81,11 +84,11 @@ DeckReading ReadDeck(std::string_view text) {
         if (line.empty()) continue;
         last = i;
         std::string_view rest = line;
-        std::string_view probe = rest;
-        int position = TakeNumber(probe);
+        std::string_view probe = rest, digits;
+        int position = TakeNumber(probe, digits);
         if (position >= 0 && !probe.empty() && probe.front() == ':') {
             if (position != cards + 1)
-                return refuse(i, "position " + std::to_string(position) + " where " +
+                return refuse(i, "position " + Shown(digits) + " where " +
                                      std::to_string(cards + 1) + " was expected");
             rest = probe.substr(1);
             SkipBlanks(rest);
@@ -101,13 +104,13 @@ DeckReading ReadDeck(std::string_view text) {
                                       "2..15 are expected"));
         rest.remove_prefix(nameLength);
         SkipBlanks(rest);
-        int rank = TakeNumber(rest);
+        int rank = TakeNumber(rest, digits);
         SkipBlanks(rest);
         if (rank < 0 || !rest.empty())
             return refuse(
                 i, NotACard(line, "a rank 2..15 is expected after " + std::string(kSuits[suit])));
         if (rank < 2 || rank > 15)
-            return refuse(i, "rank " + std::to_string(rank) + " is not one of 2..15");
+            return refuse(i, "rank " + Shown(digits) + " is not one of 2..15");
         if (cards == kDeckCards) return refuse(i, "a 57th card; a deck has 56");
         int number = suit * kRanks + rank - 1;
         if (firstLine[number] != 0)
@@ -116,9 +119,11 @@ DeckReading ReadDeck(std::string_view text) {
         firstLine[number] = static_cast<int>(i + 1);
         reading.deck[static_cast<std::size_t>(cards++)] = static_cast<std::uint8_t>(number);
     }
-    if (cards < kDeckCards)
+    if (cards < kDeckCards) {
+        reading.endsEarly = true;
         return refuse(last,
                       "the deck ends after " + std::to_string(cards) + " cards; a deck has 56");
+    }
     reading.ok = true;
     return reading;
 }

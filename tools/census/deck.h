@@ -13,6 +13,7 @@ using Deck = std::array<std::uint8_t, kDeckCards>;
 
 struct DeckReading {
     bool ok;
+    bool endsEarly;  // when not ok: the input ended before the deck did
     Deck deck;
     std::string error;  // when not ok: one line, naming the line of the input
 };

@@ -34,6 +34,13 @@ struct Rules {
 
 constexpr Rules kProgramRules{};
 
+// Only a pass limit ends a game at it, and only no limit leaves a game stuck.
+constexpr bool CanEnd(const Rules& rules, GameEnd ending) {
+    if (ending == GameEnd::PassLimit) return rules.passes != kUnlimitedPasses;
+    if (ending == GameEnd::Stuck) return rules.passes == kUnlimitedPasses;
+    return true;
+}
+
 // The deal leaves at least one card in the hand.
 constexpr bool Dealable(const Rules& rules) {
     return rules.slots >= 0 && rules.hidden >= 0 && rules.slots + rules.hidden < kDeckCards;

@@ -25,6 +25,14 @@ struct DealOutcome {
     bool operator==(const DealOutcome&) const = default;
 };
 
-// How the reports name each ending, indexed by GameEnd.
-constexpr const char* kEndingNames[kEndings] = {"pass limit reached", "won", "next cards hidden",
-                                                "stuck"};
+// How each ending is named, indexed by GameEnd: in the text report, as the key of the JSON
+// report, and by --list.
+struct EndingNames {
+    const char* label;
+    const char* key;
+    const char* listed;
+};
+constexpr EndingNames kEndingNames[kEndings] = {{"pass limit reached", "passLimit", "pass-limit"},
+                                                {"won", "won", "won"},
+                                                {"next cards hidden", "hidden", "hidden"},
+                                                {"stuck", "stuck", "stuck"}};

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +14,6 @@
 #include "rules_engine.h"
 
 namespace {
-
-const char* const kEndingKeys[kEndings] = {"passLimit", "won", "hidden", "stuck"};
 
 std::string Hex(std::uint64_t value) {
     char text[17];
@@ -31,6 +31,8 @@ std::string Hex(std::uint64_t value) {
     text.append(line, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof line} - 1)));
 }
 
+constexpr std::uint64_t kTicks = std::uint64_t{1} << 32;
+
 double Rate(const CensusRun& run) {
     return run.seconds > 0 ? static_cast<double>(run.playedNow) / run.seconds : 0;
 }
@@ -44,8 +46,8 @@ double Percentage(const CensusTotals& totals) {
 }
 
 // The passes in which games were won, up to the last of them or to the pass limit.
-int PassesToReport(const CensusRun& run, const CensusTotals& totals) {
-    int last = run.rules.passes;
+int PassesToReport(const Rules& rules, const CensusTotals& totals) {
+    int last = rules.passes;
     for (int p = 1; p <= kMostPasses; ++p)
         if (totals.winsByPass[p] != 0 && p > last) last = p;
     return last;
@@ -62,19 +64,19 @@ nlohmann::ordered_json RulesJson(const Rules& rules) {
     return json;
 }
 
-nlohmann::ordered_json CountsJson(const CensusRun& run, const CensusTotals& t) {
+nlohmann::ordered_json CountsJson(const Played& played, const CensusTotals& t) {
     double low, high;
     WilsonInterval(Wins(t), t.games, low, high);
     nlohmann::ordered_json report;
-    if (run.fairSeed) {
-        report["fair"] = run.to - run.from;
-        report["first"] = run.from;
-        report["seed"] = *run.fairSeed;
+    if (played.fairSeed) {
+        report["fair"] = played.to - played.from;
+        report["first"] = played.from;
+        report["seed"] = *played.fairSeed;
     } else {
-        report["from"] = run.from;
-        report["to"] = run.to;
+        report["from"] = played.from;
+        report["to"] = played.to;
     }
-    report["rules"] = RulesJson(run.rules);
+    report["rules"] = RulesJson(played.rules);
     report["games"] = t.games;
     report["wins"] = Wins(t);
     report["winPercentage"] = Percentage(t);
@@ -84,14 +86,15 @@ nlohmann::ordered_json CountsJson(const CensusRun& run, const CensusTotals& t) {
 
 }  // namespace
 
-std::string WhatWasPlayed(const CensusRun& run) {
-    if (run.fairSeed && run.from != 0)
-        return "fair decks " + std::to_string(run.from) + " .. " + std::to_string(run.to - 1) +
-               " of seed " + std::to_string(*run.fairSeed);
-    if (run.fairSeed)
-        return std::to_string(run.to - run.from) + " fair decks of seed " +
-               std::to_string(*run.fairSeed);
-    return "the deals of ticks " + std::to_string(run.from) + " .. " + std::to_string(run.to - 1);
+std::string WhatWasPlayed(const Played& played) {
+    std::string from = std::to_string(played.from), last = std::to_string(played.to - 1);
+    if (played.fairSeed && played.from != 0)
+        return "fair decks " + from + " .. " + last + " of seed " +
+               std::to_string(*played.fairSeed);
+    if (played.fairSeed)
+        return std::to_string(played.to - played.from) + " fair decks of seed " +
+               std::to_string(*played.fairSeed);
+    return "the deals of ticks " + from + " .. " + last;
 }
 
 void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double& high) {
@@ -106,24 +109,25 @@ void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double
 }
 
 std::string TextReport(const CensusRun& run, const CensusTotals& t) {
+    const Rules& rules = run.played.rules;
     double low, high;
     WilsonInterval(Wins(t), t.games, low, high);
-    std::string what = WhatWasPlayed(run);
+    std::string what = WhatWasPlayed(run.played);
     what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
     std::string text;
     Append(text, "%s: %" PRIu64 " games\n", what.c_str(), t.games);
-    Append(text, "Rules: %s%s\n", Describe(run.rules).c_str(),
-           run.rules == kProgramRules ? " (the program's)" : "");
+    Append(text, "Rules: %s%s\n", Describe(rules).c_str(),
+           rules == kProgramRules ? " (the program's)" : "");
     Append(text, "Won %" PRIu64 ", %.4f %% (95%% interval %.4f %% .. %.4f %%)\n", Wins(t),
            Percentage(t), low, high);
     text += "How the games ended:\n";
     for (GameEnd e : {GameEnd::Won, GameEnd::PassLimit, GameEnd::NextCardsHidden, GameEnd::Stuck})
-        if (e != GameEnd::Stuck || run.rules.passes == kUnlimitedPasses)
-            Append(text, "  %-24s %12" PRIu64 "\n", kEndingNames[static_cast<int>(e)],
+        if (e != GameEnd::Stuck || rules.passes == kUnlimitedPasses)
+            Append(text, "  %-24s %12" PRIu64 "\n", kEndingNames[static_cast<int>(e)].label,
                    t.endings[static_cast<int>(e)]);
     text += "Games won in each pass, and the odds with at most that many passes:\n";
     std::uint64_t wonSoFar = 0;
-    for (int p = 1; p <= PassesToReport(run, t); ++p) {
+    for (int p = 1; p <= PassesToReport(rules, t); ++p) {
         wonSoFar += t.winsByPass[p];
         Append(text, "  %2d %12" PRIu64 " %9.4f %%\n", p, t.winsByPass[p],
                100.0 * static_cast<double>(wonSoFar) / static_cast<double>(t.games));
@@ -137,13 +141,13 @@ std::string TextReport(const CensusRun& run, const CensusTotals& t) {
                std::string(static_cast<std::size_t>(bar), '#').c_str(), t.cardsPlayed[c]);
     }
     Append(text, "Longest game: %u iterations of the play loop%s\n", t.maxIterations,
-           run.rules == kProgramRules ? " (the rules allow 60)" : "");
+           rules == kProgramRules ? " (the rules allow 60)" : "");
     Append(text, "Digest of the outcomes: %s\n", Hex(t.digest).c_str());
     if (run.checkEvery != 0) {
         std::string checked =
             run.checkEvery == 1 ? "every deal" : "1 deal in " + std::to_string(run.checkEvery);
         Append(text, "Checked on %s: %s, no difference\n",
-               run.rules == kProgramRules ? "the program's engine" : "the reference of the rules",
+               rules == kProgramRules ? "the program's engine" : "the reference of the rules",
                checked.c_str());
     }
     Append(text, "Elapsed %.2f s, %.0f games per second (%s kernel, %d jobs)\n", run.seconds,
@@ -151,77 +155,246 @@ std::string TextReport(const CensusRun& run, const CensusTotals& t) {
     return text;
 }
 
-std::string JsonReport(const CensusRun& run, const CensusTotals& t) {
-    nlohmann::ordered_json report = CountsJson(run, t);
-    for (int e = 0; e < kEndings; ++e) report["endings"][kEndingKeys[e]] = t.endings[e];
+namespace {
+
+nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
+    nlohmann::ordered_json report = CountsJson(run.played, t);
+    for (int e = 0; e < kEndings; ++e) report["endings"][kEndingNames[e].key] = t.endings[e];
     report["cardsPlayed"] = t.cardsPlayed;
-    report["winsByPass"] =
-        std::vector<std::uint64_t>(t.winsByPass + 1, t.winsByPass + 1 + PassesToReport(run, t));
+    report["winsByPass"] = std::vector<std::uint64_t>(
+        t.winsByPass + 1, t.winsByPass + 1 + PassesToReport(run.played.rules, t));
     report["maxIterations"] = t.maxIterations;
     report["digest"] = Hex(t.digest);
     report["seconds"] = run.seconds;
     report["gamesPerSecond"] = static_cast<std::uint64_t>(std::round(Rate(run)));
     report["kernel"] = KernelTarget();
     report["jobs"] = run.jobs;
+    return report;
+}
+
+using Json = nlohmann::json;
+
+// A report read back, field by field; every refusal names the field and what was found there.
+class ReportReader {
+  public:
+    explicit ReportReader(const Json& report) : report_(report) {
+        if (!report.is_object()) Wrong("", "a report (a JSON object)", report);
+    }
+
+    const Json& Field(const std::string& path) const {
+        const Json* at = &report_;
+        for (std::size_t from = 0; from <= path.size();) {
+            std::size_t dot = std::min(path.find('.', from), path.size());
+            std::string key = path.substr(from, dot - from);
+            if (!at->is_object() || !at->contains(key)) Missing(path);
+            at = &(*at)[key];
+            from = dot + 1;
+        }
+        return *at;
+    }
+
+    bool Has(const std::string& key) const { return report_.contains(key); }
+
+    std::uint64_t Whole(const std::string& path, std::uint64_t least, std::uint64_t most) const {
+        return WholeValue(path, Field(path), least, most);
+    }
+
+    // A list of whole numbers from 0 up, of at most `most` entries.
+    std::vector<std::uint64_t> Wholes(const std::string& path, std::size_t most) const {
+        const Json& list = Field(path);
+        if (!list.is_array() || list.size() > most)
+            Wrong(path, "a list of at most " + std::to_string(most) + " whole numbers", list);
+        std::vector<std::uint64_t> values;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            values.push_back(
+                WholeValue(path + "[" + std::to_string(i) + "]", list[i], 0, UINT64_MAX));
+        return values;
+    }
+
+    std::string Text(const std::string& path) const {
+        const Json& value = Field(path);
+        if (!value.is_string()) Wrong(path, "a string", value);
+        return value.get<std::string>();
+    }
+
+    [[noreturn]] static void Wrong(const std::string& path, const std::string& expected,
+                                   const Json& found) {
+        std::string shown = found.dump();
+        if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+        throw std::runtime_error((path.empty() ? "" : "field '" + path + "': ") + "expected " +
+                                 expected + ", found " + shown);
+    }
+
+  private:
+    [[noreturn]] static void Missing(const std::string& path) {
+        throw std::runtime_error("field '" + path + "' is missing");
+    }
+
+    static std::uint64_t WholeValue(const std::string& path, const Json& value, std::uint64_t least,
+                                    std::uint64_t most) {
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() < least ||
+            value.get<std::uint64_t>() > most)
+            Wrong(path,
+                  "a whole number from " + std::to_string(least) +
+                      (most == UINT64_MAX ? " up" : " to " + std::to_string(most)),
+                  value);
+        return value.get<std::uint64_t>();
+    }
+
+    const Json& report_;
+};
+
+Rules ReadRules(const ReportReader& in) {
+    Rules rules;
+    const Json& passes = in.Field("rules.passes");
+    if (passes == "unlimited")
+        rules.passes = kUnlimitedPasses;
+    else if (passes.is_number_unsigned() && passes >= 1 && passes <= kMostPasses)
+        rules.passes = passes.get<int>();
+    else
+        ReportReader::Wrong("rules.passes",
+                            "1 to " + std::to_string(kMostPasses) + " or \"unlimited\"", passes);
+    rules.hidden = static_cast<int>(in.Whole("rules.hidden", 0, kDeckCards - 1));
+    rules.slots = static_cast<int>(in.Whole("rules.slots", 0, kDeckCards - 1));
+    if (!Dealable(rules))
+        throw std::runtime_error("its rules leave no card to the hand: slots " +
+                                 std::to_string(rules.slots) + " and hidden " +
+                                 std::to_string(rules.hidden) + " are together above 55");
+    return rules;
+}
+
+Played ReadPlayed(const ReportReader& in) {
+    Played played;
+    if (in.Has("fair")) {
+        std::uint64_t decks = in.Whole("fair", 1, UINT64_MAX);
+        played.from = in.Whole("first", 0, UINT64_MAX - decks);
+        played.to = played.from + decks;
+        played.fairSeed = in.Whole("seed", 0, UINT64_MAX);
+    } else {
+        played.from = in.Whole("from", 0, kTicks - 1);
+        played.to = in.Whole("to", played.from + 1, kTicks);
+    }
+    played.rules = ReadRules(in);
+    return played;
+}
+
+// The counts must be those of a census by the rules: every game ended once and played some number
+// of cards, every win was won in one pass within the limit, and no game ended in a way that the
+// rules do not allow.
+void CheckCounts(const Rules& rules, const CensusTotals& t) {
+    auto refuse = [](const std::string& why) { throw std::runtime_error("its counts " + why); };
+    auto sum = [](const auto& counts) -> std::optional<std::uint64_t> {
+        std::uint64_t total = 0;
+        for (std::uint64_t n : counts)
+            if (__builtin_add_overflow(total, n, &total)) return {};
+        return total;
+    };
+    if (sum(t.endings) != t.games) refuse("of endings do not add up to its games");
+    if (sum(t.cardsPlayed) != t.games) refuse("of cards played do not add up to its games");
+    if (sum(t.winsByPass) != Wins(t)) refuse("of wins by pass do not add up to its wins");
+    if (t.cardsPlayed[kDeckCards] != Wins(t))
+        refuse("of games that played every card and of games won differ");
+    for (int e = 0; e < kEndings; ++e)
+        if (t.endings[e] != 0 && !CanEnd(rules, static_cast<GameEnd>(e)))
+            refuse(std::string("have games ended '") + kEndingNames[e].label +
+                   "', which the rules do not allow");
+    if (rules.passes != kUnlimitedPasses)
+        for (int p = rules.passes + 1; p <= kMostPasses; ++p)
+            if (t.winsByPass[p] != 0) refuse("have wins in a pass beyond the pass limit");
+    if ((t.games == 0) != (t.maxIterations == 0))
+        refuse("of games and of the longest game's iterations disagree");
+    if (rules == kProgramRules && t.maxIterations > 60)
+        refuse("have a game longer than the program's 60 iterations");
+}
+
+Counted ReadReport(const Json& report, std::uint64_t& doneTo) {
+    ReportReader in(report);
+    Counted counted;
+    counted.run.played = ReadPlayed(in);
+    const Played& played = counted.run.played;
+    doneTo = in.Has("done") ? in.Whole("done", played.from, played.to) : played.to;
+    CensusTotals& t = counted.totals;
+    t.games = in.Whole("games", 0, UINT64_MAX);
+    if (t.games != doneTo - played.from)
+        throw std::runtime_error("field 'games' is " + std::to_string(t.games) + ", and " +
+                                 WhatWasPlayed({played.from, doneTo, played.fairSeed, {}}) +
+                                 " number " + std::to_string(doneTo - played.from));
+    for (int e = 0; e < kEndings; ++e)
+        t.endings[e] = in.Whole(std::string("endings.") + kEndingNames[e].key, 0, t.games);
+    if (in.Whole("wins", 0, t.games) != Wins(t))
+        throw std::runtime_error("field 'wins' differs from 'endings.won'");
+    std::vector<std::uint64_t> cards = in.Wholes("cardsPlayed", kDeckCards + 1);
+    if (cards.size() != kDeckCards + 1)
+        ReportReader::Wrong("cardsPlayed", "57 counts, for 0 to 56 cards", in.Field("cardsPlayed"));
+    std::copy(cards.begin(), cards.end(), t.cardsPlayed);
+    std::vector<std::uint64_t> wins = in.Wholes("winsByPass", kMostPasses);
+    std::copy(wins.begin(), wins.end(), t.winsByPass + 1);
+    t.maxIterations = static_cast<std::uint32_t>(in.Whole("maxIterations", 0, UINT16_MAX));
+    std::string digest = in.Text("digest");
+    if (digest.size() != 16 || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
+        ReportReader::Wrong("digest", "16 hexadecimal digits", in.Field("digest"));
+    t.digest = std::stoull(digest, nullptr, 16);
+    CheckCounts(played.rules, t);
+    return counted;
+}
+
+}  // namespace
+
+std::string JsonReport(const CensusRun& run, const CensusTotals& totals) {
+    return ReportJson(run, totals).dump() + "\n";
+}
+
+std::string JsonReport(const CensusRun& run, const CensusTotals& totals, std::uint64_t doneTo) {
+    nlohmann::ordered_json report = ReportJson(run, totals);
+    report["done"] = doneTo;
     return report.dump() + "\n";
 }
 
-void ReadJsonReport(const std::string& text, CensusRun& run, CensusTotals& t) try {
-    auto report = nlohmann::json::parse(text);
-    run = CensusRun{};
-    t = CensusTotals{};
-    if (report.contains("fair")) {
-        run.fairSeed = report.at("seed").get<std::uint64_t>();
-        run.from = report.at("first").get<std::uint64_t>();
-        run.to = run.from + report.at("fair").get<std::uint64_t>();
-    } else {
-        run.from = report.at("from").get<std::uint64_t>();
-        run.to = report.at("to").get<std::uint64_t>();
+std::vector<Counted> ReadJsonReports(std::string_view text, std::vector<std::uint64_t>* doneTo) {
+    Json json;
+    try {
+        // A report is an object whose values nest two deep; a sweep's reports are in an array.
+        json = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > 4) throw std::runtime_error("it nests deeper than a report does");
+            return true;
+        });
+    } catch (const Json::parse_error& error) {
+        throw std::runtime_error("it is not JSON: a syntax error at byte " +
+                                 std::to_string(error.byte));
     }
-    const auto& rules = report.at("rules");
-    run.rules.passes = rules.at("passes").is_string() && rules.at("passes") == "unlimited"
-                           ? kUnlimitedPasses
-                           : rules.at("passes").get<int>();
-    run.rules.hidden = rules.at("hidden").get<int>();
-    run.rules.slots = rules.at("slots").get<int>();
-    t.games = report.at("games").get<std::uint64_t>();
-    for (int e = 0; e < kEndings; ++e)
-        t.endings[e] = report.at("endings").at(kEndingKeys[e]).get<std::uint64_t>();
-    auto cards = report.at("cardsPlayed").get<std::vector<std::uint64_t>>();
-    auto wins = report.at("winsByPass").get<std::vector<std::uint64_t>>();
-    if (cards.size() != kDeckCards + 1 || wins.size() > kMostPasses)
-        throw std::runtime_error("its counts are not a census's");
-    std::copy(cards.begin(), cards.end(), t.cardsPlayed);
-    std::copy(wins.begin(), wins.end(), t.winsByPass + 1);
-    t.maxIterations = report.at("maxIterations").get<std::uint32_t>();
-    t.digest = std::stoull(report.at("digest").get<std::string>(), nullptr, 16);
-} catch (const nlohmann::json::exception& error) {
-    // Its message without the library's number of the error: "key 'from' not found".
-    std::string what = error.what();
-    throw std::runtime_error(what.substr(what.find("] ") + 2));
+    std::vector<Counted> reports;
+    bool sweep = json.is_array();
+    if (sweep && json.empty()) throw std::runtime_error("it is an empty list, not a report");
+    for (std::size_t i = 0; i < (sweep ? json.size() : 1); ++i) {
+        std::uint64_t done;
+        try {
+            reports.push_back(ReadReport(sweep ? json[i] : json, done));
+        } catch (const std::runtime_error& error) {
+            if (!sweep) throw;
+            throw std::runtime_error("rule set " + std::to_string(i + 1) + ": " + error.what());
+        }
+        if (doneTo != nullptr) doneTo->push_back(done);
+    }
+    return reports;
 }
 
 std::string SweepLine(const CensusRun& run, const CensusTotals& t) {
+    const Rules& rules = run.played.rules;
     double low, high;
     WilsonInterval(Wins(t), t.games, low, high);
     std::string line;
     Append(line,
            "slots %2d hidden %2d passes %s: won %" PRIu64 " of %" PRIu64
            ", %.4f %% (95%% interval %.4f %% .. %.4f %%)%s\n",
-           run.rules.slots, run.rules.hidden,
-           run.rules.passes == kUnlimitedPasses ? "unlimited"
-                                                : std::to_string(run.rules.passes).c_str(),
+           rules.slots, rules.hidden,
+           rules.passes == kUnlimitedPasses ? "unlimited" : std::to_string(rules.passes).c_str(),
            Wins(t), t.games, Percentage(t), low, high,
-           run.rules == kProgramRules ? "  <- the program's rules" : "");
+           rules == kProgramRules ? "  <- the program's rules" : "");
     return line;
 }
 
-std::string SweepJson(const std::vector<std::pair<CensusRun, CensusTotals>>& cells) {
+std::string SweepJson(const std::vector<Counted>& cells) {
     nlohmann::ordered_json sweep = nlohmann::ordered_json::array();
-    for (const auto& [run, totals] : cells) {
-        nlohmann::ordered_json cell = CountsJson(run, totals);
-        cell["digest"] = Hex(totals.digest);
-        sweep.push_back(cell);
-    }
+    for (const Counted& cell : cells) sweep.push_back(ReportJson(cell.run, cell.totals));
     return sweep.dump() + "\n";
 }

@@ -1,39 +1,51 @@
 // The census's report: the odds with their interval, how the games ended, how far they got, in
-// text for a person or in JSON for a program.
+// text for a person or in JSON for a program; and the JSON read back, checked as a census could
+// have written it.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "census.h"
 
-// What a census played, and how.
+// What a census played, and how it ran.
 struct CensusRun {
-    std::uint64_t from = 0;  // the deals [from, to): ticks, or fair decks of fairSeed
-    std::uint64_t to = 0;
-    std::optional<std::uint64_t> fairSeed;
-    Rules rules;
-    std::uint32_t checkEvery = 0;  // one deal in checkEvery was played on the engine as well
+    Played played;
+    std::uint32_t checkEvery = 0;  // one deal in checkEvery was played on the reference as well
     int jobs = 0;
     double seconds = 0;
     std::uint64_t playedNow = 0;  // deals played by this run, not taken from a checkpoint
 };
 
+// One rule set's report: a census, a cell of a sweep, or a part of either.
+struct Counted {
+    CensusRun run;
+    CensusTotals totals;
+};
+
 // "the deals of ticks 0 .. 999", or "1000 fair decks of seed 7": the last deal included.
-std::string WhatWasPlayed(const CensusRun& run);
+std::string WhatWasPlayed(const Played& played);
 
 // The 95% Wilson score interval of a proportion, in percent.
 void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double& high);
 
 std::string TextReport(const CensusRun& run, const CensusTotals& totals);
-std::string JsonReport(const CensusRun& run, const CensusTotals& totals);
 
-// Reads what JsonReport wrote; throws std::runtime_error naming what is wrong with it.
-void ReadJsonReport(const std::string& text, CensusRun& run, CensusTotals& totals);
+// The report as one line of JSON. A census that stopped part-way says how far it got: the deals
+// [from, doneTo) are those counted.
+std::string JsonReport(const CensusRun& run, const CensusTotals& totals);
+std::string JsonReport(const CensusRun& run, const CensusTotals& totals, std::uint64_t doneTo);
+
+// Reads what JsonReport or SweepJson wrote: the report of a census or the array of a sweep's.
+// Each is checked as the census could have written it: whole numbers in their bounds, rules that
+// can be played, and counts that agree with each other and with the range. Throws
+// std::runtime_error naming the report, the field and what is wrong with it. doneTo, when given,
+// receives how far each report's census got.
+std::vector<Counted> ReadJsonReports(std::string_view text,
+                                     std::vector<std::uint64_t>* doneTo = nullptr);
 
 // The report of a sweep: a line per rule set, or a JSON array of their reports.
 std::string SweepLine(const CensusRun& run, const CensusTotals& totals);
-std::string SweepJson(const std::vector<std::pair<CensusRun, CensusTotals>>& cells);
+std::string SweepJson(const std::vector<Counted>& cells);

@@ -2,11 +2,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -23,30 +30,129 @@ void WriteAll(int fd, std::string_view text, const std::string& name) {
     }
 }
 
+constexpr std::size_t kHelpWidth = 80;
+constexpr std::size_t kOptionColumn = 26;
+
+// Words of text laid out in lines of at most kHelpWidth columns, each but the first indented by
+// indent, the first continuing a line that already holds `used` columns.
+std::string Wrap(const std::string& text, std::size_t indent, std::size_t used) {
+    std::string out;
+    std::size_t column = used;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (column > indent && column + 1 + word.size() > kHelpWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > used || (column == used && !out.empty())) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out;
+}
+
+// Help in 80 columns: the description wrapped, the options by group, each name with the kind of
+// value it takes and its description wrapped beside it; --help and --version last.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode) const override {
+        std::string help = Wrap(app->get_description(), 0, 0) + "\n\n" + make_usage(app, name) +
+                           make_positionals(app);
+        std::vector<std::string> groups = app->get_groups();
+        std::stable_partition(groups.begin(), groups.end(), [&](const std::string& group) {
+            return group != app->get_help_ptr()->get_group();
+        });
+        for (const std::string& group : groups) {
+            auto options = app->get_options([&](const CLI::Option* option) {
+                return option->get_group() == group && option->nonpositional();
+            });
+            if (!options.empty()) help += make_group(group, false, options);
+        }
+        return help + "\n" + app->get_footer();
+    }
+
+    std::string make_option(const CLI::Option* option, bool positional) const override {
+        std::string left = "  " + make_option_name(option, positional);
+        if (!positional && option->get_type_size() != 0) left += " " + option->get_type_name();
+        if (left.size() + 2 > kOptionColumn)
+            left += "\n" + std::string(kOptionColumn, ' ');
+        else
+            left.resize(kOptionColumn, ' ');
+        return left + Wrap(option->get_description(), kOptionColumn, kOptionColumn) + "\n";
+    }
+};
+
+// A command-line error of the library in the tools' words.
+std::string Reworded(const CLI::ParseError& error) {
+    std::string what = error.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        // The library lists the arguments it did not take last first.
+        std::istringstream listed(what.substr(what.find("expected: ") + 10));
+        std::vector<std::string> words{std::istream_iterator<std::string>(listed), {}};
+        std::string given;
+        for (auto word = words.rbegin(); word != words.rend(); ++word)
+            given += (given.empty() ? "" : " ") + *word;
+        return "not an option, or a value that no option takes: " + given;
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr)
+        return what.replace(what.find(" excludes "), 10, " does not go with ");
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr &&
+        what.find(" required ") != std::string::npos)
+        return what.substr(0, what.find(':')) + ": a value is missing";
+    return what;
+}
+
 }  // namespace
 
 std::string InputName(const std::string& file) {
     return file == "-" ? "standard input" : file;
 }
 
-std::string ReadInput(const std::string& file) {
-    int fd = file == "-" ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail("cannot read " + file, errno);
-    std::string text;
-    char buffer[65536];
+Input::Input(const std::string& file)
+    : file_(file), fd_(file == "-" ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) Fail("cannot read " + file, errno);
+}
+
+Input::~Input() {
+    if (fd_ != STDIN_FILENO) close(fd_);
+}
+
+bool Input::ReadMore(std::string& text, std::size_t count) {
+    std::size_t had = text.size();
+    text.resize(had + count);
     for (;;) {
-        ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
+        ssize_t got = read(fd_, text.data() + had, count);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
             int error = errno;
-            if (fd != STDIN_FILENO) close(fd);
-            Fail("cannot read " + InputName(file), error);
+            text.resize(had);
+            Fail("cannot read " + InputName(file_), error);
         }
-        if (count == 0) break;
-        text.append(buffer, static_cast<std::size_t>(count));
+        text.resize(had + static_cast<std::size_t>(got));
+        return got > 0;
     }
-    if (fd != STDIN_FILENO) close(fd);
+}
+
+std::string ReadInput(const std::string& file, std::size_t most, const std::string& what) {
+    Input input(file);
+    std::string text;
+    while (text.size() <= most &&
+           input.ReadMore(text, std::min<std::size_t>(65536, most + 1 - text.size()))) {
+    }
+    if (text.size() > most)
+        throw std::runtime_error("it is longer than " + Mebibytes(most) + ", more than " + what +
+                                 " can be");
     return text;
+}
+
+std::string Mebibytes(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
 }
 
 void WriteOutput(const std::string& file, std::string_view text) {
@@ -66,6 +172,34 @@ void WriteOutput(const std::string& file, std::string_view text) {
     if (close(fd) != 0) Fail("cannot write " + file, errno);
 }
 
+void ReplaceFile(const std::string& path, std::string_view text, const std::string& name) {
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) Fail("cannot write " + name, errno);
+    bool written = fchmod(fd, 0644) == 0;
+    try {
+        if (written) WriteAll(fd, text, name);
+    } catch (...) {
+        close(fd);
+        unlink(temporary.c_str());
+        throw;
+    }
+    written = written && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        Fail("cannot write " + name, error);
+    }
+}
+
 void Print(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         Fail("cannot write standard output", errno);
@@ -76,14 +210,15 @@ void FinishOutput() {
     if (std::fclose(stdout) != 0) Fail("cannot write standard output", errno);
 }
 
-bool ParseCommandLine(CLI::App& app, int argc, char** argv) {
+bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself) {
+    app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", app.get_name() + " " PASIANSSI_VERSION);
     app.footer(
         "Exit status:\n"
         "  0    done\n"
         "  1    a read or a write failed\n"
-        "  2    a bad command line, or input that is not what it should be\n"
-        "  3    the census's self-check found a difference\n"
+        "  2    a bad command line, or input that is not what it should be\n" +
+        std::string(checksItself ? "  3    the self-check found a difference\n" : "") +
         "  130  interrupted\n"
         "A reader that goes away ends the tool at its next write, quietly (SIGPIPE).\n");
     try {
@@ -108,11 +243,15 @@ int RunTool(const char* name, const std::function<int()>& body) {
     try {
         return body();
     } catch (const CLI::ParseError& error) {
-        say(error.what(), " (see --help)");
+        say(Reworded(error).c_str(), " (see --help)");
         return kBadInput;
     } catch (const IoFailure& error) {
         say(error.what());
         return kIoFailed;
+    } catch (const std::bad_alloc&) {
+        say("out of memory");
+        return kIoFailed;
+
     } catch (const std::exception& error) {
         say(error.what());
         return kBadInput;

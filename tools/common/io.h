@@ -24,22 +24,51 @@ struct IoFailure : std::runtime_error {
 // How messages name FILE, where "-" stands for standard input.
 std::string InputName(const std::string& file);
 
-// All of FILE, or of standard input for "-".
-std::string ReadInput(const std::string& file);
+// An input read a piece at a time, so that a reader keeps only what it needs of it: FILE, or
+// standard input for "-".
+class Input {
+  public:
+    explicit Input(const std::string& file);
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Appends up to count more bytes to text; false at the end of the input.
+    bool ReadMore(std::string& text, std::size_t count);
+    const std::string& File() const { return file_; }
+
+  private:
+    std::string file_;
+    int fd_;
+};
+
+// All of FILE, or of standard input for "-", when it is at most `most` bytes; a longer input is
+// refused as bad input (std::runtime_error) with what it should have been ("a census report"),
+// for the caller to name the file.
+std::string ReadInput(const std::string& file, std::size_t most, const std::string& what);
+
+// "1 MiB", "16 MiB": a bound in messages.
+std::string Mebibytes(std::size_t bytes);
 
 // Writes text to FILE, replacing what it held, or to standard output for "-"; a file is
 // flushed and closed before this returns.
 void WriteOutput(const std::string& file, std::string_view text);
+
+// Writes text to a new file of a unique name beside path, created exclusively, and renames it over
+// path: whoever reads path sees the old text or the new, whole, and nothing else. name is how
+// messages call the file.
+void ReplaceFile(const std::string& path, std::string_view text, const std::string& name);
 
 // Output that comes a piece at a time: standard output, buffered. FinishOutput flushes and
 // closes it; until then a failure may show at any later Print.
 void Print(std::string_view text);
 void FinishOutput();
 
-// Parses the command line of a tool, whose --help ends with the table of exit statuses.
+// Parses the command line of a tool, whose --help ends with the table of exit statuses (status 3
+// for a tool that checks itself).
 // --help and --version are answered on standard output, and then it returns false: the tool
 // has nothing more to do.
-bool ParseCommandLine(CLI::App& app, int argc, char** argv);
+bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself = false);
 
 // Runs a tool's body, and turns what the body throws into one
 // line on standard error, "NAME: what", and the exit status of its kind. The body returns the

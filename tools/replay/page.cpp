@@ -55,7 +55,8 @@ std::string Data(const std::vector<RunGame>& run) {
     json games = json::array();
     for (const RunGame& game : run) {
         if (!game.traced) {
-            games.push_back({{"traced", false}, {"statistics", game.statistics}});
+            games.push_back(
+                {{"traced", false}, {"games", game.silentGames}, {"statistics", game.statistics}});
             continue;
         }
         json steps = json::array();
@@ -234,10 +235,12 @@ function fromHash() {
   go(isNaN(s) ? 0 : s);
 }
 function listGames() {
-  let html = "", silent = "";
+  let html = "", silent = "", played = 0;
   games.forEach((g, i) => {
+    const first = played + 1;
+    played += g.traced ? 1 : g.games;
     if (g.traced) html += '<a href="#game=' + (traced.indexOf(i) + 1) + '&step=0">traced game ' + (traced.indexOf(i) + 1) + "</a>";
-    else silent += '<div class="silent">game ' + (i + 1) + ", silent:" + g.statistics + "</div>";
+    else silent += '<div class="silent">' + (g.games > 1 ? "games " + first + " .. " + played : "game " + first) + ", silent; win percentage after " + (g.games > 1 ? "them" : "it") + ":" + g.statistics + "</div>";
   });
   document.getElementById("games").innerHTML = html;
   document.getElementById("silent").innerHTML = silent ? "<h2>Silent games of the run</h2>" + silent : "";

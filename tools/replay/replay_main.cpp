@@ -28,7 +28,9 @@ int Run(int argc, char** argv) {
     if (!ParseCommandLine(app, argc, argv)) return kDone;
     std::string page;
     try {
-        page = ReplayPage(ReadRun(ReadInput(input)));
+        Input from(input);
+        page = ReplayPage(ReadRun(
+            [&](std::string& text, std::size_t count) { return from.ReadMore(text, count); }));
     } catch (const TraceError& error) {
         throw std::runtime_error(InputName(input) + ": " + error.what());
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +31,11 @@ constexpr std::string_view kVerdicts[] = {
     "Kasipakkaa on selattu liikaa. Pasianssi ei mennyt lapi.\r\n", "Pasianssi meni lapi! :)\r\n",
     "Ei kannata jatkaa. Kaikki seuraavaksi peruspakkaan kayvat kortit ovat piilopinossa.\r\n"};
 
+// A traced game takes tens of kilobytes even with 99 passes; more than this is not a game.
+constexpr std::size_t kMostGameBytes = 1 << 20;
+constexpr std::size_t kReadBytes = 1 << 16;
+
+// The trace's text as a table shows it: NULs as blanks, line ends dropped.
 std::string Printable(std::string_view bytes) {
     std::string text;
     for (char c : bytes)
@@ -40,42 +46,86 @@ std::string Printable(std::string_view bytes) {
     return text;
 }
 
-// The output read front to back; every failure names the line where the reading stands.
+// Bytes of the input in a message: NULs as blanks, line ends as \r and \n, and every other byte
+// that is not printable ASCII as \xNN, so that no byte of the input reaches a terminal as such.
+std::string Escaped(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '\0')
+            text += ' ';
+        else if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (byte < 0x20 || byte > 0x7e || c == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            text += hex;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// The output read front to back, a piece at a time: a game is read from a window that holds all
+// of it, and what has been read is let go. Every failure names the line where the reading
+// stands.
 class Reader {
   public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit Reader(const TraceSource& more) : more_(more) {}
 
-    bool AtEnd() const { return at_ == text_.size(); }
+    // Lets go of what has been read, and reads on until the window holds the longest game.
+    void Refill() {
+        if (ended_ || buffer_.size() - at_ >= kMostGameBytes) return;
+        buffer_.erase(0, at_);
+        at_ = 0;
+        while (!ended_ && buffer_.size() < kMostGameBytes) ended_ = !more_(buffer_, kReadBytes);
+        if (!sawLineEnd_) {
+            std::size_t newline = buffer_.find('\n');
+            sawLineEnd_ = newline != std::string::npos;
+            lfAlone_ = sawLineEnd_ && (newline == 0 || buffer_[newline - 1] != '\r');
+        }
+    }
+
+    bool AtEnd() const { return at_ == buffer_.size(); }
     int Line() const { return line_; }
-    bool Sees(std::string_view literal) const { return text_.substr(at_).starts_with(literal); }
+    bool Sees(std::string_view literal) const { return Rest().starts_with(literal); }
 
-    [[noreturn]] void Fail(const std::string& expected) const {
-        std::string found =
-            AtEnd() ? "the end of the input" : "'" + Printable(text_.substr(at_, 30)) + "'";
-        throw TraceError("line " + std::to_string(line_) + ": expected " + expected + ", found " +
-                         found);
+    [[noreturn]] void Fail(const std::string& expected) const { FailAt(line_, expected); }
+
+    // Fails where the text parts from literal: on the first line that differs.
+    [[noreturn]] void FailLiteral(std::string_view literal, const std::string& expected) const {
+        std::string_view rest = Rest();
+        std::size_t same = 0;
+        while (same < literal.size() && same < rest.size() && literal[same] == rest[same]) ++same;
+        std::string_view matched = literal.substr(0, same);
+        std::size_t lastEnd = matched.rfind('\n');
+        int lines = static_cast<int>(std::count(matched.begin(), matched.end(), '\n'));
+        FailAt(line_ + lines, expected, lastEnd == std::string_view::npos ? 0 : lastEnd + 1);
     }
 
     std::string_view Take(std::size_t count) {
-        std::string_view taken = text_.substr(at_, count);
+        std::string_view taken = Rest().substr(0, count);
         line_ += static_cast<int>(std::count(taken.begin(), taken.end(), '\n'));
         at_ += taken.size();
         return taken;
     }
 
     void Expect(std::string_view literal, const std::string& what) {
-        if (!Sees(literal)) Fail(what);
+        if (!Sees(literal)) FailLiteral(literal, what);
         Take(literal.size());
     }
 
     // A decimal integer right-aligned in width, written whole when longer.
     int Number(std::size_t width, const std::string& what) {
+        std::string_view rest = Rest();
         std::size_t blanks = 0;
-        while (blanks < width && at_ + blanks < text_.size() && text_[at_ + blanks] == ' ')
-            ++blanks;
+        while (blanks < width && blanks < rest.size() && rest[blanks] == ' ') ++blanks;
         std::size_t digits = 0;
-        while (at_ + blanks + digits < text_.size() &&
-               std::isdigit(static_cast<unsigned char>(text_[at_ + blanks + digits])))
+        while (blanks + digits < rest.size() &&
+               std::isdigit(static_cast<unsigned char>(rest[blanks + digits])))
             ++digits;
         if (digits == 0 || digits > 3 || (blanks + digits < width)) Fail(what);
         int value = 0;
@@ -88,7 +138,7 @@ class Reader {
     TraceCard Card(std::size_t nameWidth, std::size_t rankWidth) {
         std::size_t blanks = nameWidth - 6;
         if (!Sees(std::string(blanks, ' '))) Fail("a card");
-        std::string_view field = text_.substr(at_ + blanks, 6);
+        std::string_view field = Rest().substr(blanks, 6);
         int suit = 1;
         while (suit <= 4 && field != kSuitNames[suit]) ++suit;
         if (suit > 4) Fail("a card");
@@ -98,18 +148,57 @@ class Reader {
         return {suit, rank};
     }
 
-    std::string_view Rest() const { return text_.substr(at_); }
+    std::string_view Rest() const { return std::string_view(buffer_).substr(at_); }
+
+    // count bytes from offset on, or fewer where the text ends.
+    std::string_view Peek(std::size_t offset, std::size_t count) const {
+        std::string_view rest = Rest();
+        return offset < rest.size() ? rest.substr(offset, count) : std::string_view();
+    }
 
   private:
-    std::string_view text_;
+    [[noreturn]] void FailAt(int line, const std::string& expected, std::size_t skip = 0) const {
+        std::string_view rest = Rest().substr(std::min(skip, Rest().size()));
+        std::string found;
+        if (!rest.empty())
+            found = "'" + Escaped(rest.substr(0, 30)) + "'";
+        else if (ended_)
+            found = "the end of the input";
+        else
+            found = "a game longer than any game the program writes (" +
+                    std::to_string(kMostGameBytes >> 20) + " MiB)";
+        std::string hint = lfAlone_ ? "; the program ends its lines with CR LF, and this input "
+                                      "has LF alone"
+                                    : "";
+        throw TraceError("line " + std::to_string(line) + ": expected " + expected + ", found " +
+                         found + hint);
+    }
+
+    const TraceSource& more_;
+    std::string buffer_;
     std::size_t at_ = 0;
+    bool ended_ = false;
+    bool sawLineEnd_ = false;
+    bool lfAlone_ = false;
     int line_ = 1;
 };
 
-// Follows one traced game from its deck listing to its verdict.
+// The win percentage as the program writes it: " 1.2345678901234567E+001" and CR LF.
+bool IsPercentage(std::string_view rest) {
+    auto digits = [&](std::size_t from, std::size_t count) {
+        return std::all_of(rest.begin() + from, rest.begin() + from + count,
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return rest.size() >= 26 && rest[0] == ' ' && digits(1, 1) && rest[2] == '.' && digits(3, 16) &&
+           rest[19] == 'E' && (rest[20] == '+' || rest[20] == '-') && digits(21, 3) &&
+           rest.substr(24, 2) == kLineEnd;
+}
+
+// Follows one traced game from its deck listing to its verdict. passLimit is the run's: the
+// pass at which a game ended by the pass limit, once one has (0 before).
 class Game {
   public:
-    explicit Game(Reader& in) : in_(in) {}
+    Game(Reader& in, int& passLimit) : in_(in), passLimit_(passLimit) {}
 
     TracedGame Read() {
         game_.line = in_.Line();
@@ -218,8 +307,9 @@ class Game {
     void NewPass() {
         in_.Expect(kNewPass, "a new pass");
         int pass = in_.Number(1, "the number of the pass");
-        if (pass != table_.kierros + 1 || pass > 5)
-            in_.Fail("pass " + std::to_string(table_.kierros + 1));
+        if (passLimit_ != 0 && pass > passLimit_)
+            in_.Fail("no pass beyond the pass limit of the run, " + std::to_string(passLimit_));
+        if (pass != table_.kierros + 1) in_.Fail("pass " + std::to_string(table_.kierros + 1));
         in_.Expect(kNewPassEnd, "'.skierros.'");
         table_.kierros = pass;
         for (const TraceCard& card : table_.visible) table_.hand.insert(table_.hand.begin(), card);
@@ -231,9 +321,7 @@ class Game {
     // The win percentage, continuing whatever line the trace left open, and the verdict, which
     // must be the one that the table calls for.
     void End() {
-        std::string_view rest = in_.Rest();
-        if (rest.size() < 26 || rest[0] != ' ' || rest[2] != '.' || rest.substr(19, 2) != "E+" ||
-            rest.substr(24, 2) != kLineEnd)
+        if (!IsPercentage(in_.Rest()))
             in_.Fail("a move, a turning of the hand, a new pass or the win percentage");
         game_.statistics = std::string(in_.Take(24));
         in_.Take(2);
@@ -241,9 +329,11 @@ class Game {
         int verdict = 0;
         while (verdict < 3 && !in_.Sees(kVerdicts[verdict])) ++verdict;
         if (verdict == 3) in_.Fail("a verdict");
-        bool fivePasses = table_.kierros == 5 && table_.hand.empty();
-        if ((verdict == 1) != complete || (verdict == 0 && !fivePasses))
+        // The pass limit shows where a game ends by it: this run's, when one has before.
+        bool passLimit = table_.hand.empty() && (passLimit_ == 0 || table_.kierros == passLimit_);
+        if ((verdict == 1) != complete || (verdict == 0 && !passLimit))
             in_.Fail("the verdict that the table calls for");
+        if (verdict == 0) passLimit_ = table_.kierros;
         game_.verdict = Printable(in_.Take(kVerdicts[verdict].size()));
         Step(StepKind::End, game_.verdict);
     }
@@ -259,7 +349,7 @@ class Game {
             in_.Expect(kSuitNames[2], "the label of foundation " + std::to_string(suit));
             if (in_.Number(4, "the suit of foundation " + std::to_string(suit)) != suit)
                 in_.Fail("the suit of foundation " + std::to_string(suit));
-            std::string_view field = in_.Rest().substr(1, 6);
+            std::string_view field = in_.Peek(1, 6);
             int rank = table_.foundation[suit];
             if (rank == 1) {
                 if (field != kSuitNames[suit])
@@ -289,15 +379,10 @@ class Game {
     }
 
     Reader& in_;
+    int& passLimit_;
     TracedGame game_;
     TraceTable table_;
 };
-
-bool IsStatisticsLine(std::string_view rest) {
-    return rest.size() >= 26 && rest[0] == ' ' &&
-           std::isdigit(static_cast<unsigned char>(rest[1])) && rest[2] == '.' &&
-           rest.substr(19, 2) == "E+" && rest.substr(24, 2) == kLineEnd;
-}
 
 }  // namespace
 
@@ -306,20 +391,39 @@ std::string CardText(const TraceCard& card) {
     return name.substr(0, name.find('\0')) + " " + std::to_string(card.rank);
 }
 
-std::vector<RunGame> ReadRun(std::string_view output) {
-    Reader in(output);
+std::vector<RunGame> ReadRun(const TraceSource& more) {
+    Reader in(more);
     std::vector<RunGame> run;
-    while (!in.AtEnd()) {
+    int passLimit = 0;
+    in.Refill();
+    if (in.AtEnd())
+        throw TraceError(
+            "line 1: expected the prompt, found an empty input; pasianssi always "
+            "writes its prompt first");
+    for (; !in.AtEnd(); in.Refill()) {
         if (in.Sees(kPrompt)) {
             in.Take(kPrompt.size());
         } else if (in.Sees(kListing)) {
-            run.push_back({true, "", Game(in).Read()});
-        } else if (IsStatisticsLine(in.Rest())) {
-            run.push_back({false, std::string(in.Take(24)), {}});
+            run.push_back({true, 0, "", Game(in, passLimit).Read()});
+        } else if (IsPercentage(in.Rest())) {
+            if (run.empty() || run.back().traced) run.push_back({false, 0, "", {}});
+            ++run.back().silentGames;
+            run.back().statistics = std::string(in.Take(24));
             in.Take(2);
         } else {
-            in.Fail("the prompt, a traced game or the win percentage of a silent game");
+            in.FailLiteral(kPrompt,
+                           "the prompt, a traced game or the win percentage of a silent game");
         }
     }
     return run;
+}
+
+std::vector<RunGame> ReadRun(std::string_view output) {
+    bool given = false;
+    return ReadRun([&](std::string& text, std::size_t) {
+        if (given) return false;
+        text.append(output);
+        given = true;
+        return !output.empty();
+    });
 }

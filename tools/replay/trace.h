@@ -4,6 +4,8 @@
 // is checked against the table held at that point.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,10 +45,13 @@ struct TracedGame {
     std::string verdict;
 };
 
+// A traced game, or the silent games between two traced ones: how many, and the win percentage
+// after the last of them.
 struct RunGame {
     bool traced;
-    std::string statistics;  // of a silent game
-    TracedGame game;         // of a traced one
+    std::uint64_t silentGames;
+    std::string statistics;
+    TracedGame game;
 };
 
 // The input does not fit: the line of the input and what was expected there.
@@ -54,8 +59,13 @@ struct TraceError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads what pasianssi writes (any run: prompts, silent and traced games) or what
-// pasianssi-census --show or --deck writes. Throws TraceError when the input does not fit.
+// Appends up to the given count of bytes of the output to text; false at its end.
+using TraceSource = std::function<bool(std::string& text, std::size_t count)>;
+
+// Reads what pasianssi writes (any run: prompts, silent and traced games, by any pass limit) or
+// what pasianssi-census --show or --deck writes, a piece at a time: what it keeps grows with the
+// traced games, not with the silent ones. Throws TraceError when the input does not fit.
+std::vector<RunGame> ReadRun(const TraceSource& more);
 std::vector<RunGame> ReadRun(std::string_view output);
 
 std::string CardText(const TraceCard& card);

@@ -1,0 +1,305 @@
+#include "command_line.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
+
+#include "io.h"
+#include "rules_engine.h"
+
+namespace {
+
+constexpr std::uint64_t kTicks = std::uint64_t{1} << 32;
+constexpr std::uint64_t kBenchTicks = std::uint64_t{1} << 24;
+
+// Every whole number of the command line is read here: decimal, or hexadecimal after 0x; no
+// sign, no blanks, nothing after it.
+std::optional<std::uint64_t> ReadWhole(std::string_view text) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return {};
+    return value;
+}
+
+std::string Bounds(std::uint64_t least, std::uint64_t most) {
+    return "a whole number from " + std::to_string(least) +
+           (most == UINT64_MAX ? " up" : " to " + std::to_string(most));
+}
+
+// The validators describe nothing in the help: each option names the kind of value it takes.
+
+// A whole number from least to most, handed on in decimal.
+CLI::Validator Whole(std::uint64_t least, std::uint64_t most) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            auto value = ReadWhole(text);
+            if (!value || *value < least || *value > most)
+                return "takes " + Bounds(least, most) + " (decimal or 0x hex), not '" + text + "'";
+            text = std::to_string(*value);
+            return "";
+        },
+        "");
+}
+
+// 1 to kMostPasses, or "unlimited", handed on as its number (unlimited is 0).
+CLI::Validator Passes() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            auto value = ReadWhole(text);
+            if (text == "unlimited")
+                value = kUnlimitedPasses;
+            else if (!value || *value < 1 || *value > kMostPasses)
+                return "takes " + Bounds(1, kMostPasses) + " or unlimited, not '" + text + "'";
+            text = std::to_string(*value);
+            return "";
+        },
+        "");
+}
+
+// A whole number from least to most, or a range "first..last" of them, handed on as
+// "first..last" in decimal.
+CLI::Validator Spans(int least, int most) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            std::size_t dots = text.find("..");
+            auto first = ReadWhole(std::string_view(text).substr(0, dots));
+            auto last = dots == std::string::npos
+                            ? first
+                            : ReadWhole(std::string_view(text).substr(dots + 2));
+            if (!first || !last || *first < static_cast<std::uint64_t>(least) ||
+                *last > static_cast<std::uint64_t>(most) || *first > *last)
+                return "takes " + Bounds(least, most) +
+                       ", or a range of them such as 4..12, not '" + text + "'";
+            text = std::to_string(*first) + ".." + std::to_string(*last);
+            return "";
+        },
+        "");
+}
+
+// The name of a file to write: not empty, and not standard output, which the report has.
+CLI::Validator FileToWrite() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (text.empty() || text == "-")
+                return "takes the name of a file, not '" + text +
+                       "' (the report is what goes "
+                       "to standard output)";
+            return "";
+        },
+        "");
+}
+
+Span ReadSpan(const std::string& text) {
+    std::size_t dots = text.find("..");
+    return {std::stoi(text.substr(0, dots)), std::stoi(text.substr(dots + 2))};
+}
+
+const std::string kDescription =
+    "Plays the deal of every tick value from --from up to but not including --to as the first "
+    "game of a run whose tick counter reads it, and reports wins with a 95% Wilson interval, how "
+    "the games ended, how many cards reached the foundations, the longest game and a digest of "
+    "the outcomes. The whole range, ticks 0 .. 4294967295, is the default. The deals are played "
+    "on the census kernel; one deal in " +
+    std::to_string(CensusOptions{}.checkEvery) +
+    ", at places that differ from run to run, is played by the program's own engine as well (for "
+    "other rules by an engine that plays any rules), and a difference stops the census with exit "
+    "status 3. --passes, --hidden and --slots change the rules; a range of slots or hidden cards "
+    "plays every rule set of the range that leaves a card to the hand, a sweep. --merge sums the "
+    "JSON reports of runs over parts of a range. Whole numbers are decimal, or hexadecimal after "
+    "0x.";
+
+// The options that make a run of another kind than a census, and the only options each of them
+// takes beside it.
+const std::map<std::string, std::vector<std::string>> kKindsOfRun = {
+    {"--show", {"--passes"}},
+    {"--deck", {"--passes"}},
+    {"--merge", {"--json", "--svg"}},
+    {"--list",
+     {"--from", "--to", "--limit", "--passes", "--hidden", "--slots", "--jobs", "--verify",
+      "--quiet"}},
+};
+
+// Refuses an option that the kind of run given does not take.
+void CheckKindOfRun(const CLI::App& app) {
+    for (const auto& [kind, takes] : kKindsOfRun) {
+        if (app.count(kind) == 0) continue;
+        for (const CLI::Option* option : app.get_options()) {
+            std::string name = option->get_name();
+            if (option->count() > 0 && name != kind &&
+                std::find(takes.begin(), takes.end(), name) == takes.end())
+                throw CLI::ExcludesError(kind, name);
+        }
+    }
+}
+
+// What the numbers cannot say alone: a range that is not empty, fair decks whose numbers fit,
+// rules that leave a card to the hand and that can end a game as --list asks.
+void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair) {
+    Played& played = args.played;
+    if (fair != 0) {
+        if (played.from > UINT64_MAX - fair)
+            throw CLI::ValidationError(
+                "--fair", std::to_string(fair) + " decks from deck " + std::to_string(played.from) +
+                              " go past the last deck, " + std::to_string(UINT64_MAX - 1));
+        played.to = played.from + fair;
+    } else if (args.bench && app.count("--from") == 0 && app.count("--to") == 0) {
+        played.to = kBenchTicks;
+    }
+    if (played.from >= played.to)
+        throw CLI::ValidationError("--from", std::to_string(played.from) + " is not below --to, " +
+                                                 std::to_string(played.to));
+    played.rules.hidden = args.hidden.first;
+    played.rules.slots = args.slots.first;
+    if (!Dealable({0, args.hidden.first, args.slots.first}))
+        throw CLI::ValidationError("--slots and --hidden",
+                                   "leave no card to the hand: together at most 55");
+    if ((args.show || !args.deck.empty()) && played.rules.passes == kUnlimitedPasses)
+        throw CLI::ValidationError("--show and --deck", "trace a game of 1 to 99 passes");
+    if (args.listed && !CanEnd(played.rules, *args.listed))
+        throw CLI::ValidationError(
+            "--list", std::string("no game ends '") +
+                          kEndingNames[static_cast<int>(*args.listed)].label +
+                          (played.rules.passes == kUnlimitedPasses ? "' with no pass limit"
+                                                                   : "' under a pass limit"));
+    if (IsSweep(args) && (args.listed || !args.checkpoint.empty()))
+        throw CLI::ValidationError("a sweep", "does not go with --list or --checkpoint");
+}
+
+}  // namespace
+
+bool IsSweep(const Arguments& args) {
+    return args.slots.first != args.slots.last || args.hidden.first != args.hidden.last;
+}
+
+bool ParseArguments(int argc, char** argv, Arguments& args) {
+    CLI::App app(kDescription, "pasianssi-census");
+    Played& played = args.played;
+    played.to = kTicks;
+    std::uint64_t fair = 0, seed = 1;
+
+    const char* what = "What to play";
+    app.add_option("--from", played.from, "the first tick (default 0)")
+        ->transform(Whole(0, kTicks - 1))
+        ->type_name("N")
+        ->group(what);
+    app.add_option("--to", played.to, "the tick after the last (default 4294967296)")
+        ->transform(Whole(1, kTicks))
+        ->type_name("N")
+        ->group(what);
+    auto* fairOption =
+        app.add_option("--fair", fair, "play N decks shuffled fairly instead of the deals of ticks")
+            ->transform(Whole(1, UINT64_MAX))
+            ->type_name("N")
+            ->group(what);
+    app.add_option("--seed", seed, "with --fair: the seed of the decks (default 1)")
+        ->transform(Whole(0, UINT64_MAX))
+        ->type_name("N")
+        ->needs(fairOption)
+        ->group(what);
+    app.add_option("--first", played.from, "with --fair: the number of the first deck (default 0)")
+        ->transform(Whole(0, UINT64_MAX - 1))
+        ->type_name("N")
+        ->needs(fairOption)
+        ->group(what);
+    app.add_flag("--bench", args.bench, "the census of ticks 0 .. 16777215 unless a range is given")
+        ->group(what);
+    app.add_option_function<std::uint32_t>(
+           "--show", [&](std::uint32_t tick) { args.show = tick; },
+           "the traced game of the deal of tick T, as pasianssi writes it after the prompt")
+        ->transform(Whole(0, kTicks - 1))
+        ->type_name("T")
+        ->group(what);
+    app.add_option("--deck", args.deck,
+                   "the traced game of a deck given top card first, a card a line ('hertta 12') "
+                   "or as a traced game lists it; - for standard input")
+        ->type_name("FILE")
+        ->group(what);
+    app.add_option("--merge", args.merge,
+                   "sum the --json reports of runs of the same rules over parts of a range, or "
+                   "of sweeps rule set by rule set, into the report of the whole")
+        ->type_name("FILE...")
+        ->group(what);
+
+    const char* rules = "Rules";
+    app.add_option("--passes", played.rules.passes,
+                   "passes through the hand, 1 to 99 or unlimited (default 5)")
+        ->transform(Passes())
+        ->type_name("P|unlimited")
+        ->group(rules);
+    app.add_option_function<std::string>(
+           "--hidden", [&](const std::string& text) { args.hidden = ReadSpan(text); },
+           "cards dealt to piilopino, 0 to 55, or a range (default 8)")
+        ->transform(Spans(0, kDeckCards - 1))
+        ->type_name("N|A..B")
+        ->group(rules);
+    app.add_option_function<std::string>(
+           "--slots", [&](const std::string& text) { args.slots = ReadSpan(text); },
+           "slots of apurivi, 0 to 55, or a range (default 8); slots and hidden cards leave at "
+           "least one card to the hand")
+        ->transform(Spans(0, kDeckCards - 1))
+        ->type_name("N|A..B")
+        ->group(rules);
+
+    const char* output = "Output";
+    app.add_flag("--json", args.json, "the result as JSON on standard output")->group(output);
+    std::vector<std::string> endings = {"five-passes"};  // an older name of pass-limit
+    for (const EndingNames& names : kEndingNames) endings.push_back(names.listed);
+    app.add_option_function<std::string>(
+           "--list",
+           [&](const std::string& name) {
+               int e = 0;
+               while (e < kEndings && name != kEndingNames[e].listed) ++e;
+               args.listed = e < kEndings ? static_cast<GameEnd>(e) : GameEnd::PassLimit;
+           },
+           "the ticks of the deals that ended so, one a line, in rising order")
+        ->check(CLI::IsMember(endings).description(""))
+        ->type_name("won|pass-limit|hidden|stuck")
+        ->group(output);
+    app.add_option("--limit", args.limit, "with --list: stop after N ticks")
+        ->transform(Whole(1, UINT64_MAX))
+        ->type_name("N")
+        ->needs("--list")
+        ->group(output);
+    app.add_option("--svg", args.svg,
+                   "draw the result as an SVG chart: how many cards were played; with --passes "
+                   "unlimited the odds by pass limit; for a sweep a heatmap")
+        ->transform(FileToWrite())
+        ->type_name("FILE")
+        ->group(output);
+    app.add_flag("--quiet", args.quiet, "no progress on standard error, even on a terminal")
+        ->group(output);
+
+    const char* running = "Running";
+    app.add_option("--jobs", args.jobs, "worker threads (default: all cores)")
+        ->transform(Whole(1, 256))
+        ->type_name("N")
+        ->group(running);
+    app.add_option("--checkpoint", args.checkpoint,
+                   "keep progress in FILE; the same command continues an interrupted census")
+        ->transform(FileToWrite())
+        ->type_name("FILE")
+        ->group(running);
+    app.add_flag("--verify", args.verify,
+                 "play every deal on the reference as well: the program's engine, or for other "
+                 "rules the engine that plays any rules")
+        ->group(running);
+
+    for (const char* option : {"--from", "--to", "--checkpoint", "--bench", "--list"})
+        fairOption->excludes(option);
+    if (!ParseCommandLine(app, argc, argv, true)) return false;
+    CheckKindOfRun(app);
+    if (fair != 0) played.fairSeed = seed;
+    CheckPlayed(app, args, fair);
+    if (args.jobs == 0) args.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    return true;
+}
