@@ -1,0 +1,201 @@
+// What the census takes from its user, run as the shipped tool: numbers in one form everywhere,
+// reports and decks checked before they are believed, inputs read no further than they need,
+// and every refusal one line in the tool's own words.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "harness.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+const std::string kCensus = "'" PASIANSSI_CENSUS "' ";
+
+RunResult Census(const std::string& arguments, std::string_view input = "") {
+    return RunCommand(input, kCensus + arguments);
+}
+
+// The counts of a JSON report, without what differs from run to run.
+nlohmann::json Counts(const std::string& json) {
+    nlohmann::json counts = nlohmann::json::parse(json);
+    for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs"}) counts.erase(field);
+    return counts;
+}
+
+void ExpectOneLineRefusal(const RunResult& run, int status, const std::string& says,
+                          const std::string& what) {
+    EXPECT_EQ(run.status, status) << what << ": " << run.err;
+    EXPECT_EQ(run.out, "") << what;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
+    EXPECT_NE(run.err.find(says), std::string::npos) << what << ": " << run.err;
+    EXPECT_EQ(run.err.find("] "), std::string::npos) << what << ": a library's own words";
+}
+
+// Hexadecimal is read the same for every option, and gives what the decimal number gives.
+TEST(CensusInput, EveryNumberIsReadOneWay) {
+    struct Same {
+        const char* hex;
+        const char* decimal;
+    };
+    for (Same s : {Same{"--to 100 --passes 0x5", "--to 100 --passes 5"},
+                   Same{"--to 100 --passes 0X7", "--to 100 --passes 7"},
+                   Same{"--from 0x10 --to 0x40 --slots 0x9", "--from 16 --to 64 --slots 9"},
+                   Same{"--fair 0x20 --first 0x8 --seed 0xA", "--fair 32 --first 8 --seed 10"}}) {
+        RunResult hex = Census(std::string(s.hex) + " --json");
+        RunResult decimal = Census(std::string(s.decimal) + " --json");
+        ASSERT_EQ(hex.status, 0) << s.hex << ": " << hex.err;
+        EXPECT_EQ(Counts(hex.out), Counts(decimal.out)) << s.hex;
+    }
+    RunResult sweep = Census("--to 50 --slots 0x7..0x8");
+    EXPECT_EQ(sweep.out, Census("--to 50 --slots 7..8").out);
+}
+
+TEST(CensusInput, RefusesWhatItCannotRunWithOneLine) {
+    struct Case {
+        const char* arguments;
+        const char* says;
+    };
+    for (Case c : {
+             Case{"--passes 0x0", "--passes: takes a whole number from 1 to 99 or unlimited"},
+             Case{"--passes 0x64", "not '0x64'"},
+             Case{"--passes -5", "not '-5'"},
+             Case{"--slots +8", "--slots: takes a whole number from 0 to 55"},
+             Case{"--hidden 3..0x2", "not '3..0x2'"},
+             Case{"--jobs ' 2'", "--jobs: takes a whole number from 1 to 256"},
+             Case{"--to 18446744073709551617", "--to: takes a whole number from 1 to 4294967296"},
+             Case{"--fair 18446744073709551615 --first 5",
+                  "--fair: 18446744073709551615 decks from deck 5 go past the last deck"},
+             Case{"--fair 9223372036854775809 --first 9223372036854775807",
+                  "decks from deck 9223372036854775807 go past the last deck"},
+             Case{"--list stuck", "--list: no game ends 'stuck' under a pass limit"},
+             Case{"--list pass-limit --passes unlimited",
+                  "no game ends 'pass limit reached' with no pass limit"},
+             Case{"--to 10 --svg ''", "--svg: takes the name of a file, not ''"},
+             Case{"--to 10 --svg -", "--svg: takes the name of a file, not '-'"},
+             Case{"--to 10 --checkpoint ''", "--checkpoint: takes the name of a file, not ''"},
+             Case{"--fro 1", "not an option, or a value that no option takes: --fro 1"},
+             Case{"--show 3 --json", "--show does not go with --json"},
+             Case{"--merge x.json --passes 6", "--merge does not go with --passes"},
+             Case{"--to", "--to: a value is missing"},
+         }) {
+        ExpectOneLineRefusal(Census(c.arguments), 2, c.says, c.arguments);
+    }
+}
+
+// A report edited by hand, or made by no census, is refused naming the file and the field.
+TEST(CensusInput, RefusesToMergeAReportThatNoCensusWrote) {
+    std::string dir = PASIANSSI_BUILD "/merge-refusals";
+    RunCommand("", "mkdir -p '" + dir + "'");
+    std::string low = dir + "/low.json", high = dir + "/high.json", edited = dir + "/edited.json";
+    ASSERT_EQ(RunCommand("", kCensus + "--to 5000 --json >'" + low + "'").status, 0);
+    ASSERT_EQ(RunCommand("", kCensus + "--from 5000 --to 10000 --json >'" + high + "'").status, 0);
+    std::stringstream text;
+    text << std::ifstream(high).rdbuf();
+    const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text.str());
+    std::uint64_t won = report["endings"]["won"];
+    struct Edit {
+        const char* what;
+        std::function<void(Json&)> edit;
+        const char* says;
+    };
+    for (const Edit& e : std::vector<Edit>{
+             {"games 1", [](Json& r) { r["games"] = 1; }, "field 'games' is 1"},
+             {"seven wins more", [&](Json& r) { r["endings"]["won"] = won + 7; },
+              "field 'wins' differs from 'endings.won'"},
+             {"wins by pass above the wins", [](Json& r) { r["winsByPass"][0] = 1u << 20; },
+              "wins by pass do not add up to its wins"},
+             {"a game of 10^9 iterations", [](Json& r) { r["maxIterations"] = 1000000000; },
+              "field 'maxIterations': expected a whole number from 0 to 65535"},
+             {"to 2^40", [](Json& r) { r["to"] = std::uint64_t{1} << 40; }, "field 'to'"},
+             {"from above to", [](Json& r) { r["from"] = 20000; }, "field 'to'"},
+             {"from equal to to", [](Json& r) { r["from"] = 10000; }, "field 'to'"},
+             {"negative wins", [](Json& r) { r["wins"] = -1; }, "found -1"},
+             {"wins above 2^64", [](Json& r) { r["wins"] = 1e20; }, "field 'wins'"},
+             {"from 5000.5", [](Json& r) { r["from"] = 5000.5; }, "found 5000.5"},
+             {"hidden 60", [](Json& r) { r["rules"]["hidden"] = 60; }, "field 'rules.hidden'"},
+             {"hidden 8.5", [](Json& r) { r["rules"]["hidden"] = 8.5; }, "found 8.5"},
+             {"passes 0", [](Json& r) { r["rules"]["passes"] = 0; }, "field 'rules.passes'"},
+             {"slots and hidden that leave no hand",
+              [](Json& r) { r["rules"]["slots"] = 40, r["rules"]["hidden"] = 20; },
+              "leave no card to the hand"},
+             {"a stuck game under a pass limit",
+              [](Json& r) {
+                  r["endings"]["stuck"] = 1;
+                  r["endings"]["passLimit"] = r["endings"]["passLimit"].get<int>() - 1;
+              },
+              "have games ended 'stuck', which the rules do not allow"},
+             {"no rules", [](Json& r) { r.erase("rules"); }, "field 'rules.passes' is missing"},
+             {"endings as a list", [](Json& r) { r["endings"] = {1}; },
+              "field 'endings.passLimit'"},
+             {"a digest of words", [](Json& r) { r["digest"] = "xyz"; },
+              "field 'digest': expected 16 hexadecimal digits"},
+             {"a checkpoint that has played nothing",
+              [](Json& r) {
+                  r["done"] = 5000;
+                  r["games"] = r["wins"] = r["maxIterations"] = 0;
+                  for (auto& count : r["endings"]) count = 0;
+                  for (auto& count : r["cardsPlayed"]) count = 0;
+                  r["winsByPass"] = nlohmann::json::array();
+              },
+              "the checkpoint of a census that has not finished"},
+         }) {
+        nlohmann::ordered_json changed = report;
+        e.edit(changed);
+        std::ofstream(edited, std::ios::trunc) << changed.dump();
+        RunResult run = Census("--merge '" + low + "' '" + edited + "'");
+        ExpectOneLineRefusal(run, 2, e.says, e.what);
+        EXPECT_TRUE(run.err.starts_with("pasianssi-census: " + edited + " ")) << run.err;
+    }
+    for (auto [text, says] : std::vector<std::pair<std::string, std::string>>{
+             {"{\"from\":", "it is not JSON: a syntax error at byte"},
+             {"[]", "it is an empty list, not a report"},
+             {"[[[[[[[[1]]]]]]]]", "it nests deeper than a report does"},
+             {"\"report\"", "expected a report (a JSON object)"}}) {
+        std::ofstream(edited, std::ios::trunc) << text;
+        ExpectOneLineRefusal(Census("--merge '" + edited + "'"), 2, says, text);
+    }
+    ExpectOneLineRefusal(Census("--merge /dev/zero"), 2,
+                         "/dev/zero is not a census report: it is longer than 16 MiB", "zeros");
+    RunCommand("", "rm -rf '" + dir + "'");
+}
+
+// A deck is read no further than the line that decides it, and at most a mebibyte.
+TEST(CensusInput, ReadsADeckNoFurtherThanItNeeds) {
+    ExpectOneLineRefusal(RunCommand("", "sh -c \"yes 'hertta 2' | " + kCensus + "--deck -\""), 2,
+                         "standard input: line 2: hertta 2 a second time (first on line 1)",
+                         "an endless input");
+    ExpectOneLineRefusal(Census("--deck /dev/zero"), 2,
+                         "/dev/zero: no whole deck in its first 1 MiB", "zeros");
+    ExpectOneLineRefusal(Census("--deck -", "hertta 99999999999999999999999\n"), 2,
+                         "line 1: rank 99999999999999999999999 is not one of 2..15", "a rank");
+}
+
+// Plays the rule sets of a sweep that leave a card to the hand; the rest stay out.
+TEST(CensusInput, ASweepPlaysTheRuleSetsThatFit) {
+    RunResult sweep = Census("--to 100 --slots 50..52 --hidden 4..5");
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.err, "") << "no progress where standard error is no terminal";
+    std::vector<std::string> played;
+    std::istringstream lines(sweep.out);
+    for (std::string line; std::getline(lines, line);) played.push_back(line.substr(0, 20));
+    EXPECT_EQ(played, (std::vector<std::string>{"slots 50 hidden  4 p", "slots 50 hidden  5 p",
+                                                "slots 51 hidden  4 p"}));
+}
+
+#ifndef PASIANSSI_SANITIZE
+// Threads that the system will not give are a failure of the run, not of its input.
+TEST(CensusInput, WorkerThreadsThatCannotStartAreStatusOne) {
+    ExpectOneLineRefusal(RunCommand("", "sh -c \"ulimit -v 500000; ulimit -s 400000; " + kCensus +
+                                            "--to 1000 --jobs 2\""),
+                         1, "pasianssi-census: cannot start 2 worker threads: ", "threads");
+}
+#endif
+
+}  // namespace
