@@ -2,6 +2,10 @@
 // pages rendering without a warning, and the tools telling their version.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +45,39 @@ TEST(Install, ManualPagesRenderWithoutWarnings) {
             "", std::string("groff -man -Tascii -P-cbou '" PASIANSSI_BUILD "/man/") + page + "'");
         EXPECT_NE(text.out.find("EXIT STATUS"), std::string::npos) << page;
         EXPECT_NE(text.out.find("pasianssi " PASIANSSI_VERSION), std::string::npos) << page;
+    }
+}
+
+// The long options that --help lists and those that the manual page gives an entry of its own.
+std::set<std::string> Options(const std::string& text, const std::regex& entry) {
+    std::set<std::string> options;
+    std::regex option("\\\\?-\\\\?-([a-z][a-z-]*)");
+    for (auto line = std::sregex_iterator(text.begin(), text.end(), entry);
+         line != std::sregex_iterator(); ++line) {
+        std::string names = (*line)[1];
+        for (auto name = std::sregex_iterator(names.begin(), names.end(), option);
+             name != std::sregex_iterator(); ++name)
+            options.insert((*name)[1]);
+    }
+    return options;
+}
+
+// Each option of a tool's --help has an entry in its manual page, and the page none that the
+// tool does not take; the help fits in 80 columns.
+TEST(Install, ManualPagesAndHelpNameTheSameOptions) {
+    for (auto [tool, page] : {std::pair{PASIANSSI_CENSUS, "pasianssi-census.1"},
+                              std::pair{PASIANSSI_REPLAY, "pasianssi-replay.1"}}) {
+        RunResult help = RunCommand("", std::string("'") + tool + "' --help");
+        std::ifstream file(std::string(PASIANSSI_SOURCE "/man/") + page);
+        std::string manual((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // A help line starts with its option's names; a page's entry is the line after .TP.
+        std::set<std::string> helped = Options(help.out, std::regex("\n  (-[^ ]*)"));
+        std::set<std::string> documented = Options(manual, std::regex("\n\\.TP\n([^\n]*)"));
+        EXPECT_GT(helped.size(), 2u) << page;
+        EXPECT_EQ(helped, documented) << page;
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << page << ": " << line;
     }
 }
 
