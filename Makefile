@@ -54,7 +54,12 @@ release: build
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
-install: release
+# Builds only what it installs, with the options build/release already has (make test's
+# included), so that neither this nor the next make test rebuilds the rest.
+install: build
+	$(call install,$(TOOL_PACKAGES) libgtest-dev)
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target pasianssi pasianssi-census pasianssi-replay
 	cmake --install build/release --prefix "$(PREFIX)"
 
 program: build
