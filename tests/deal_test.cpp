@@ -21,9 +21,7 @@ class Deal : public testing::Test {
     void SetUp() override {
         ClearTable();
         for (auto& pile : peruspakat) pile = nullptr;  // only records of deals are released
-        RandSeed = 0;
-        seedMark = 0;
-        wordIndex = 625;
+        ResetRandomSource();
     }
     void TearDown() override { ReleaseCards(); }
     static std::string ShuffleAndDeal(std::uint32_t tick, char traceMode) {

@@ -69,7 +69,8 @@ TEST(Install, ManualPagesAndHelpNameTheSameOptions) {
                               std::pair{PASIANSSI_REPLAY, "pasianssi-replay.1"}}) {
         RunResult help = RunCommand("", std::string("'") + tool + "' --help");
         std::ifstream file(std::string(PASIANSSI_SOURCE "/man/") + page);
-        std::string manual((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string manual((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
         // A help line starts with its option's names; a page's entry is the line after .TP.
         std::set<std::string> helped = Options(help.out, std::regex("\n  (-[^ ]*)"));
         std::set<std::string> documented = Options(manual, std::regex("\n\\.TP\n([^\n]*)"));

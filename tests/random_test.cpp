@@ -12,11 +12,7 @@ namespace {
 
 class RandomSource : public testing::Test {
   protected:
-    void SetUp() override {
-        RandSeed = 0;
-        seedMark = 0;
-        wordIndex = 625;
-    }
+    void SetUp() override { ResetRandomSource(); }
     static std::vector<std::uint32_t> Draw(int count) {
         std::vector<std::uint32_t> words;
         for (int i = 0; i < count; ++i) words.push_back(NextWord());

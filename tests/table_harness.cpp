@@ -97,9 +97,7 @@ void DealFromTick(std::uint32_t tick) {
     piilopino = kasipakka = nakyvakasipakka = pakka = nullptr;
     deckSize = 56;
     FillSuitNames();
-    RandSeed = 0;
-    seedMark = 0;
-    wordIndex = 625;
+    ResetRandomSource();
     auto saved = tickSource;
     SetTicks({tick});
     ShuffleDeck();

@@ -24,7 +24,7 @@ void ResetTable() {
     nakyvakasipakka = nullptr;
     cardPool = nullptr;
     piilopino = nullptr;
-    deckSize = 56;
+    deckSize = kDeckCards;
     FillSuitNames();
     running = true;
     gamesPlayed = 0;
@@ -120,7 +120,7 @@ void CountGame(Ending ending) {
 void WriteVerdict(Ending ending) {
     if (mode != kTrace) return;
     switch (ending) {
-        case Ending::FivePasses:
+        case Ending::PassLimit:
             PutText("Kasipakkaa on selattu liikaa. Pasianssi ei mennyt lapi.");
             break;
         case Ending::Won:

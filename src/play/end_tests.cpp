@@ -3,7 +3,7 @@
 #include "play/moves.h"
 #include "table/cards.h"
 
-std::uint8_t lastPass = 5;
+std::uint8_t lastPass = kPasses;
 
 bool AllComplete() {
     int complete = 0;
@@ -26,9 +26,9 @@ bool NextCardsHidden() {
     return fitting == kSuits;
 }
 
-// TooManyRounds and NextCardsHidden can hold together; the fifth pass decides then.
+// TooManyRounds and NextCardsHidden can hold together; the pass limit decides then.
 Ending GameEnding() {
-    if (TooManyRounds()) return Ending::FivePasses;
+    if (TooManyRounds()) return Ending::PassLimit;
     if (AllComplete()) return Ending::Won;
     return Ending::NextCardsHidden;
 }

@@ -3,20 +3,20 @@
 
 #include <cstdint>
 
-// The pass through the hand after which it is not turned again: the fifth. The census changes
-// it to trace games by other rules.
+// The pass through the hand after which it is not turned again: the fifth in the program. The
+// census changes it to trace games by other rules.
 extern std::uint8_t lastPass;
 
 // Every foundation has reached rank 15.
 bool AllComplete();
 
-// The fifth pass is over and no card can move.
+// The last pass (lastPass) is over and no card can move.
 bool TooManyRounds();
 
 // The next card of every suit lies in piilopino, out of reach.
 bool NextCardsHidden();
 
-enum class Ending { FivePasses, Won, NextCardsHidden };
+enum class Ending { PassLimit, Won, NextCardsHidden };
 
 // Which test ended the game, asked in the order that decides the verdict.
 Ending GameEnding();

@@ -11,6 +11,16 @@ using PlatformHandle = std::intptr_t;
 
 enum class StandardStream { Input, Output, Error };
 
+// The run-time error numbers of the processor faults, as both platforms report them.
+constexpr std::uint16_t kDivisionByZero = 200;
+constexpr std::uint16_t kStackOverflow = 202;
+constexpr std::uint16_t kFloatOverflow = 205;
+constexpr std::uint16_t kFloatUnderflow = 206;
+constexpr std::uint16_t kFloatInvalid = 207;
+constexpr std::uint16_t kFloatDivisionByZero = 208;
+constexpr std::uint16_t kAccessViolation = 216;
+constexpr std::uint16_t kOtherFault = 255;
+
 // Makes the process ready for the program: processor faults become run-time errors, and a
 // reader that has gone away is a failed write rather than the end of the process. startFrame
 // is the frame of the start-up code, the outermost that a report names.
@@ -41,5 +51,10 @@ int EnclosingCalls(const void* position, std::uintptr_t addresses[], int max);
 // Where the program's code is loaded: report addresses are taken relative to it, so that they
 // are the same in every run of a build.
 std::uintptr_t CodeBase();
+
+// Raises run-time error number at the point its caller has reached, in the caller's active call.
+// Deliberately not [[noreturn]]: the return address must stay inside the caller. How the active
+// call is found is the platform's.
+void RaiseRunTimeError(std::uint16_t number);
 
 [[noreturn]] void ExitWithStatus(std::uint32_t status);

@@ -25,25 +25,25 @@ std::uint16_t FaultNumber(int signal, const siginfo_t* info, std::uintptr_t stac
             // A fault just below the stack pointer, on the program's stack, is a stack overflow.
             if (address + 65536 >= stackPointer && address <= stackPointer + 4096 &&
                 reinterpret_cast<const std::uintptr_t*>(address) < startFrame)
-                return 202;
-            return 216;
+                return kStackOverflow;
+            return kAccessViolation;
         case SIGFPE:
             switch (info->si_code) {
                 case FPE_INTDIV:
-                    return 200;
+                    return kDivisionByZero;
                 case FPE_FLTOVF:
-                    return 205;
+                    return kFloatOverflow;
                 case FPE_FLTUND:
-                    return 206;
+                    return kFloatUnderflow;
                 case FPE_FLTINV:
-                    return 207;
+                    return kFloatInvalid;
                 case FPE_FLTDIV:
-                    return 208;
+                    return kFloatDivisionByZero;
                 default:
-                    return 255;
+                    return kOtherFault;
             }
         default:
-            return 255;
+            return kOtherFault;
     }
 }
 

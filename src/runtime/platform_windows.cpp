@@ -102,21 +102,21 @@ bool IsProcessorFault(DWORD code) {
 std::uint16_t FaultNumber(DWORD code) {
     switch (code) {
         case EXCEPTION_INT_DIVIDE_BY_ZERO:
-            return 200;
+            return kDivisionByZero;
         case EXCEPTION_STACK_OVERFLOW:
-            return 202;
+            return kStackOverflow;
         case EXCEPTION_FLT_OVERFLOW:
-            return 205;
+            return kFloatOverflow;
         case EXCEPTION_FLT_UNDERFLOW:
-            return 206;
+            return kFloatUnderflow;
         case EXCEPTION_FLT_INVALID_OPERATION:
-            return 207;
+            return kFloatInvalid;
         case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-            return 208;
+            return kFloatDivisionByZero;
         case EXCEPTION_ACCESS_VIOLATION:
-            return 216;
+            return kAccessViolation;
         default:
-            return 255;
+            return kOtherFault;
     }
 }
 

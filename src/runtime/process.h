@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runtime/console.h"
+#include "runtime/platform.h"
 
 constexpr std::uint16_t kOutOfMemory = 203;
 
@@ -17,11 +18,6 @@ constexpr std::uint16_t kOutOfMemory = 203;
 
 // The end sequence shared by the normal end and every run-time error.
 [[noreturn]] void EndRun();
-
-// Raises run-time error number at the point its caller has reached, in the caller's active call.
-// Deliberately not [[noreturn]]: the return address must stay inside the caller. How the active
-// call is found is the platform's (platform_*.cpp).
-void RaiseRunTimeError(std::uint16_t number);
 
 // Follows every console call of the program's own code. Always inlined, so that a report
 // names the procedure that made the call.

@@ -51,6 +51,12 @@ std::uint32_t stateWords[kWords];
 std::uint32_t wordIndex = kUnseeded;
 std::uint32_t (*tickSource)() = TickCount;
 
+void ResetRandomSource() {
+    RandSeed = 0;
+    seedMark = 0;
+    wordIndex = kUnseeded;
+}
+
 void Randomize() {
     RandSeed = tickSource();
 }

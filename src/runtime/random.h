@@ -14,6 +14,9 @@ extern std::uint32_t wordIndex;  // 624: words used up; 625: never seeded
 // The millisecond tick counter, modulo 2^32. Tests replace it to fix the deck.
 extern std::uint32_t (*tickSource)();
 
+// The random source as a new process has it: never seeded, RandSeed 0.
+void ResetRandomSource();
+
 void Randomize();
 // The restart rule: the next draw seeds the generator from RandSeed rather than going on.
 bool NextDrawSeeds();

@@ -25,13 +25,19 @@ extern Pile pakka;            // the deck while the shuffle builds it
 extern Pile cardPool;         // spare records for reuse
 
 extern std::int16_t deckSize;
-extern std::uint8_t kierros;  // the pass through the hand, 1..5
+extern std::uint8_t kierros;  // the pass through the hand, 1..lastPass
 
 // Six characters each, filled out with NULs and always written whole.
 extern SuitName suitNames[5];
 
+// The game's sizes, the one place that gives them: the census, its kernel and the replay take them
+// from here.
 constexpr int kSuits = 4;
+constexpr int kRanks = 14;  // 2..15 in every suit
+constexpr int kDeckCards = kSuits * kRanks;
 constexpr int kSlots = 8;
+constexpr int kHiddenCards = 8;
+constexpr int kPasses = 5;
 constexpr std::uint8_t kTopRank = 15;
 
 inline bool IsEmpty(Pile pile) {

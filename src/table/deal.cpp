@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int kRanksPerSuit = 14;
-constexpr int kHiddenCards = 8;
-
 void WriteListingLine(int position, int suit, int rank) {
     PutInt(position, 3);
     PutChar(':');
@@ -47,8 +44,8 @@ void BuildDeck(const std::int16_t numbers[]) {
     }
     for (int i = 1; i <= deckSize; ++i) {
         int v = numbers[i];
-        int suit = (v - 1) / kRanksPerSuit + 1;
-        int rank = v - kRanksPerSuit * (suit - 1) + 1;
+        int suit = (v - 1) / kRanks + 1;
+        int rank = v - kRanks * (suit - 1) + 1;
         if (mode == kTrace) WriteListingLine(i, suit, rank);
         Pile card;
         TakeCard(card);

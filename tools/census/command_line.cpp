@@ -161,8 +161,9 @@ void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair) {
     played.rules.hidden = args.hidden.first;
     played.rules.slots = args.slots.first;
     if (!Dealable({0, args.hidden.first, args.slots.first}))
-        throw CLI::ValidationError("--slots and --hidden",
-                                   "leave no card to the hand: together at most 55");
+        throw CLI::ValidationError(
+            "--slots and --hidden",
+            "leave no card to the hand: together at most " + std::to_string(kDeckCards - 1));
     if ((args.show || !args.deck.empty()) && played.rules.passes == kUnlimitedPasses)
         throw CLI::ValidationError("--show and --deck", "trace a game of 1 to 99 passes");
     if (args.listed && !CanEnd(played.rules, *args.listed))
@@ -175,18 +176,14 @@ void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair) {
         throw CLI::ValidationError("a sweep", "does not go with --list or --checkpoint");
 }
 
-}  // namespace
+// The fair decks the command line asks for: how many, and their seed.
+struct FairDecks {
+    std::uint64_t count = 0;
+    std::uint64_t seed = 1;
+};
 
-bool IsSweep(const Arguments& args) {
-    return args.slots.first != args.slots.last || args.hidden.first != args.hidden.last;
-}
-
-bool ParseArguments(int argc, char** argv, Arguments& args) {
-    CLI::App app(kDescription, "pasianssi-census");
+void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair) {
     Played& played = args.played;
-    played.to = kTicks;
-    std::uint64_t fair = 0, seed = 1;
-
     const char* what = "What to play";
     app.add_option("--from", played.from, "the first tick (default 0)")
         ->transform(Whole(0, kTicks - 1))
@@ -196,12 +193,12 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
         ->transform(Whole(1, kTicks))
         ->type_name("N")
         ->group(what);
-    auto* fairOption =
-        app.add_option("--fair", fair, "play N decks shuffled fairly instead of the deals of ticks")
-            ->transform(Whole(1, UINT64_MAX))
-            ->type_name("N")
-            ->group(what);
-    app.add_option("--seed", seed, "with --fair: the seed of the decks (default 1)")
+    auto* fairOption = app.add_option("--fair", fair.count,
+                                      "play N decks shuffled fairly instead of the deals of ticks")
+                           ->transform(Whole(1, UINT64_MAX))
+                           ->type_name("N")
+                           ->group(what);
+    app.add_option("--seed", fair.seed, "with --fair: the seed of the decks (default 1)")
         ->transform(Whole(0, UINT64_MAX))
         ->type_name("N")
         ->needs(fairOption)
@@ -229,27 +226,36 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
                    "of sweeps rule set by rule set, into the report of the whole")
         ->type_name("FILE...")
         ->group(what);
+}
 
+void AddRules(CLI::App& app, Arguments& args) {
+    Played& played = args.played;
     const char* rules = "Rules";
     app.add_option("--passes", played.rules.passes,
-                   "passes through the hand, 1 to 99 or unlimited (default 5)")
+                   "passes through the hand, 1 to " + std::to_string(kMostPasses) +
+                       " or unlimited (default " + std::to_string(kPasses) + ")")
         ->transform(Passes())
         ->type_name("P|unlimited")
         ->group(rules);
     app.add_option_function<std::string>(
            "--hidden", [&](const std::string& text) { args.hidden = ReadSpan(text); },
-           "cards dealt to piilopino, 0 to 55, or a range (default 8)")
+           "cards dealt to piilopino, 0 to " + std::to_string(kDeckCards - 1) +
+               ", or a range (default " + std::to_string(kHiddenCards) + ")")
         ->transform(Spans(0, kDeckCards - 1))
         ->type_name("N|A..B")
         ->group(rules);
     app.add_option_function<std::string>(
            "--slots", [&](const std::string& text) { args.slots = ReadSpan(text); },
-           "slots of apurivi, 0 to 55, or a range (default 8); slots and hidden cards leave at "
-           "least one card to the hand")
+           "slots of apurivi, 0 to " + std::to_string(kDeckCards - 1) + ", or a range (default " +
+               std::to_string(kSlots) +
+               "); slots and hidden cards leave at least one card to "
+               "the hand")
         ->transform(Spans(0, kDeckCards - 1))
         ->type_name("N|A..B")
         ->group(rules);
+}
 
+void AddOutput(CLI::App& app, Arguments& args) {
     const char* output = "Output";
     app.add_flag("--json", args.json, "the result as JSON on standard output")->group(output);
     std::vector<std::string> endings = {"five-passes"};  // an older name of pass-limit
@@ -278,7 +284,9 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
         ->group(output);
     app.add_flag("--quiet", args.quiet, "no progress on standard error, even on a terminal")
         ->group(output);
+}
 
+void AddRunning(CLI::App& app, Arguments& args) {
     const char* running = "Running";
     app.add_option("--jobs", args.jobs, "worker threads (default: all cores)")
         ->transform(Whole(1, 256))
@@ -293,13 +301,28 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
                  "play every deal on the reference as well: the program's engine, or for other "
                  "rules the engine that plays any rules")
         ->group(running);
+}
 
+}  // namespace
+
+bool IsSweep(const Arguments& args) {
+    return args.slots.first != args.slots.last || args.hidden.first != args.hidden.last;
+}
+
+bool ParseArguments(int argc, char** argv, Arguments& args) {
+    CLI::App app(kDescription, "pasianssi-census");
+    args.played.to = kTicks;
+    FairDecks fair;
+    AddWhatToPlay(app, args, fair);
+    AddRules(app, args);
+    AddOutput(app, args);
+    AddRunning(app, args);
     for (const char* option : {"--from", "--to", "--checkpoint", "--bench", "--list"})
-        fairOption->excludes(option);
+        app.get_option("--fair")->excludes(option);
     if (!ParseCommandLine(app, argc, argv, true)) return false;
     CheckKindOfRun(app);
-    if (fair != 0) played.fairSeed = seed;
-    CheckPlayed(app, args, fair);
+    if (fair.count != 0) args.played.fairSeed = fair.seed;
+    CheckPlayed(app, args, fair.count);
     if (args.jobs == 0) args.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     return true;
 }

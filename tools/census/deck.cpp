@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kHeading = "Arpomasi pakka paalimmaisesta kortista lahtien:";
 constexpr std::string_view kDealt = "Jaan kortit poytaan niin aloitetaan peli";
-constexpr std::string_view kSuits[] = {"hertta", "ruutu", "risti", "pata"};
+constexpr std::string_view kSuitNames[] = {"hertta", "ruutu", "risti", "pata"};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\0';
@@ -47,7 +47,7 @@ std::string NotACard(std::string_view line, std::string_view why) {
 }
 
 std::string CardName(int number) {
-    return std::string(kSuits[(number - 1) / kRanks]) + " " +
+    return std::string(kSuitNames[(number - 1) / kRanks]) + " " +
            std::to_string((number - 1) % kRanks + 2);
 }
 
@@ -97,8 +97,8 @@ DeckReading ReadDeck(std::string_view text) {
         while (nameLength < rest.size() && rest[nameLength] >= 'a' && rest[nameLength] <= 'z')
             ++nameLength;
         int suit = 0;
-        while (suit < 4 && rest.substr(0, nameLength) != kSuits[suit]) ++suit;
-        if (suit == 4 || nameLength == rest.size() || !IsBlank(rest[nameLength]))
+        while (suit < kSuits && rest.substr(0, nameLength) != kSuitNames[suit]) ++suit;
+        if (suit == kSuits || nameLength == rest.size() || !IsBlank(rest[nameLength]))
             return refuse(i, NotACard(line,
                                       "a suit (hertta, ruutu, risti or pata) and a rank "
                                       "2..15 are expected"));
@@ -107,8 +107,8 @@ DeckReading ReadDeck(std::string_view text) {
         int rank = TakeNumber(rest, digits);
         SkipBlanks(rest);
         if (rank < 0 || !rest.empty())
-            return refuse(
-                i, NotACard(line, "a rank 2..15 is expected after " + std::string(kSuits[suit])));
+            return refuse(i, NotACard(line, "a rank 2..15 is expected after " +
+                                                std::string(kSuitNames[suit])));
         if (rank < 2 || rank > 15)
             return refuse(i, "rank " + Shown(digits) + " is not one of 2..15");
         if (cards == kDeckCards) return refuse(i, "a 57th card; a deck has 56");

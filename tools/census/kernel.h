@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "outcome.h"
+#include "table/cards.h"
 
 // A deck is the card number at each deck position, top card first. Card numbers run 1..56 by
 // suit, then rank: hertta 2..15 are 1..14, ruutu 15..28, risti 29..42, pata 43..56, so that a
 // card's number is (suit - 1) * 14 + rank - 1 and the card one rank up is the next number,
 // except after rank 15.
-constexpr int kDeckCards = 56;
-constexpr int kRanks = 14;
 
 // The rules a game is played by: the program's, or others, to learn what each rule is worth.
 // The deal lays deck positions 1..slots into apurivi, the next `hidden` into piilopino (the last
@@ -25,9 +24,9 @@ constexpr int kUnlimitedPasses = 0;
 constexpr int kMostPasses = 99;
 
 struct Rules {
-    int passes = 5;  // 1..kMostPasses, or kUnlimitedPasses
-    int hidden = 8;
-    int slots = 8;
+    int passes = kPasses;  // 1..kMostPasses, or kUnlimitedPasses
+    int hidden = kHiddenCards;
+    int slots = kSlots;
 
     bool operator==(const Rules&) const = default;
 };

@@ -11,15 +11,18 @@ enum class GameEnd : std::uint8_t { PassLimit, Won, NextCardsHidden, Stuck };
 constexpr int kEndings = 4;
 
 // The program's endings are the first three, in its order.
-static_assert(static_cast<int>(GameEnd::PassLimit) == static_cast<int>(Ending::FivePasses) &&
+static_assert(static_cast<int>(GameEnd::PassLimit) == static_cast<int>(Ending::PassLimit) &&
               static_cast<int>(GameEnd::Won) == static_cast<int>(Ending::Won) &&
               static_cast<int>(GameEnd::NextCardsHidden) ==
                   static_cast<int>(Ending::NextCardsHidden));
 
+// The longest game the program's rules allow, in iterations of the play loop.
+constexpr int kProgramMostIterations = 60;
+
 struct DealOutcome {
     GameEnd ending;
     std::uint8_t cardsPlayed;  // to the foundations, 0..56
-    std::uint16_t iterations;  // of the play loop, at most 60 under the program's rules
+    std::uint16_t iterations;  // of the play loop, at most kProgramMostIterations
     std::uint8_t pass;         // kierros when the game ended
 
     bool operator==(const DealOutcome&) const = default;

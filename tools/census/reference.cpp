@@ -21,9 +21,7 @@ std::uint32_t DealTick() {
 void StartDeal(std::uint32_t tick) {
     dealTick = tick;
     tickSource = DealTick;
-    RandSeed = 0;
-    seedMark = 0;
-    wordIndex = 625;
+    ResetRandomSource();
 }
 
 // The shuffle's order handed over instead of drawn.

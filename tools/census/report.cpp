@@ -140,8 +140,9 @@ std::string TextReport(const CensusRun& run, const CensusTotals& t) {
         Append(text, "  %2d | %-50s %12" PRIu64 "\n", c,
                std::string(static_cast<std::size_t>(bar), '#').c_str(), t.cardsPlayed[c]);
     }
+    std::string allowed = " (the rules allow " + std::to_string(kProgramMostIterations) + ")";
     Append(text, "Longest game: %u iterations of the play loop%s\n", t.maxIterations,
-           rules == kProgramRules ? " (the rules allow 60)" : "");
+           rules == kProgramRules ? allowed.c_str() : "");
     Append(text, "Digest of the outcomes: %s\n", Hex(t.digest).c_str());
     if (run.checkEvery != 0) {
         std::string checked =
@@ -259,7 +260,8 @@ Rules ReadRules(const ReportReader& in) {
     if (!Dealable(rules))
         throw std::runtime_error("its rules leave no card to the hand: slots " +
                                  std::to_string(rules.slots) + " and hidden " +
-                                 std::to_string(rules.hidden) + " are together above 55");
+                                 std::to_string(rules.hidden) + " are together above " +
+                                 std::to_string(kDeckCards - 1));
     return rules;
 }
 
@@ -303,8 +305,9 @@ void CheckCounts(const Rules& rules, const CensusTotals& t) {
             if (t.winsByPass[p] != 0) refuse("have wins in a pass beyond the pass limit");
     if ((t.games == 0) != (t.maxIterations == 0))
         refuse("of games and of the longest game's iterations disagree");
-    if (rules == kProgramRules && t.maxIterations > 60)
-        refuse("have a game longer than the program's 60 iterations");
+    if (rules == kProgramRules && t.maxIterations > kProgramMostIterations)
+        refuse("have a game longer than the program's " + std::to_string(kProgramMostIterations) +
+               " iterations");
 }
 
 Counted ReadReport(const Json& report, std::uint64_t& doneTo) {

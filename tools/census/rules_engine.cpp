@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kSuits = 4;
 constexpr int kTopRank = 15;
 
 int SuitOf(int card) {

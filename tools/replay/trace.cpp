@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "table/cards.h"
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -144,7 +146,7 @@ class Reader {
         if (suit > 4) Fail("a card");
         Take(nameWidth);
         int rank = Number(rankWidth, "the rank of a card");
-        if (rank < 2 || rank > 15) Fail("a rank 2..15");
+        if (rank < 2 || rank > kTopRank) Fail("a rank 2..15");
         return {suit, rank};
     }
 
@@ -203,8 +205,8 @@ class Game {
     TracedGame Read() {
         game_.line = in_.Line();
         in_.Expect(kListing, "the deck listing");
-        bool seen[5][16] = {};
-        for (int position = 1; position <= 56; ++position) {
+        bool seen[kSuits + 1][kTopRank + 1] = {};
+        for (int position = 1; position <= kDeckCards; ++position) {
             if (in_.Number(3, "position " + std::to_string(position)) != position)
                 in_.Fail("position " + std::to_string(position));
             in_.Expect(":", "':' after the position");
@@ -215,10 +217,12 @@ class Game {
             game_.deck.push_back(card);
         }
         in_.Expect(kDealt, "'Jaan kortit poytaan niin aloitetaan peli'");
-        for (int slot = 1; slot <= 8; ++slot) table_.slots[slot] = game_.deck[slot - 1];
-        for (int position = 16; position >= 9; --position)
+        // The deal: apurivi, then piilopino with its last card on top, then the hand.
+        constexpr int kLaidOut = kSlots + kHiddenCards;
+        for (int slot = 1; slot <= kSlots; ++slot) table_.slots[slot] = game_.deck[slot - 1];
+        for (int position = kLaidOut; position > kSlots; --position)
             table_.hidden.push_back(game_.deck[position - 1]);
-        table_.hand.assign(game_.deck.begin() + 16, game_.deck.end());
+        table_.hand.assign(game_.deck.begin() + kLaidOut, game_.deck.end());
         Step(StepKind::Deal, "Jaan kortit poytaan niin aloitetaan peli");
         CheckTable();
         for (;;) {
@@ -254,8 +258,8 @@ class Game {
         in_.Expect(kFromApurivi, "a move");
         TraceCard card = in_.Card(7, 3);
         int slot = 1;
-        while (slot <= 8 && table_.slots[slot] != card) ++slot;
-        if (slot > 8) in_.Fail("a card of apurivi, not " + CardText(card));
+        while (slot <= kSlots && table_.slots[slot] != card) ++slot;
+        if (slot > kSlots) in_.Fail("a card of apurivi, not " + CardText(card));
         in_.Expect(kToFoundation, "' peruspakkaan.'");
         ToFoundation(card);
         table_.slots[slot].reset();
@@ -325,7 +329,7 @@ class Game {
             in_.Fail("a move, a turning of the hand, a new pass or the win percentage");
         game_.statistics = std::string(in_.Take(24));
         in_.Take(2);
-        bool complete = table_.played == 56;
+        bool complete = table_.played == kDeckCards;
         int verdict = 0;
         while (verdict < 3 && !in_.Sees(kVerdicts[verdict])) ++verdict;
         if (verdict == 3) in_.Fail("a verdict");
@@ -370,7 +374,7 @@ class Game {
         }
         in_.Expect(kLineEnd, "the end of the line");
         in_.Expect(kApurivi, "'Apurivi:'");
-        for (int slot = 1; slot <= 8; ++slot) {
+        for (int slot = 1; slot <= kSlots; ++slot) {
             if (!table_.slots[slot]) continue;
             if (in_.Card(7, 3) != *table_.slots[slot])
                 in_.Fail(CardText(*table_.slots[slot]) + " in slot " + std::to_string(slot));

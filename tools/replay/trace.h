@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "table/cards.h"
+
 struct TraceCard {
     int suit;  // 1 hertta, 2 ruutu, 3 risti, 4 pata
     int rank;  // 2..15
@@ -20,11 +22,12 @@ struct TraceCard {
 };
 
 struct TraceTable {
-    int foundation[5] = {0, 1, 1, 1, 1};  // the top rank of each suit's foundation; 1 = base card
-    std::optional<TraceCard> slots[9];    // apurivi, slots 1..8
-    std::vector<TraceCard> hidden;        // piilopino, top first
-    std::vector<TraceCard> hand;          // kasipakka, top first
-    std::vector<TraceCard> visible;       // nakyvakasipakka, top first
+    int foundation[kSuits + 1] = {0, 1, 1, 1,
+                                  1};  // the top rank of each suit's foundation; 1 = base card
+    std::optional<TraceCard> slots[kSlots + 1];  // apurivi, slots 1..8
+    std::vector<TraceCard> hidden;               // piilopino, top first
+    std::vector<TraceCard> hand;                 // kasipakka, top first
+    std::vector<TraceCard> visible;              // nakyvakasipakka, top first
     int kierros = 1;
     int played = 0;  // cards on the foundations
 };
