@@ -176,6 +176,18 @@ Disagreement::Disagreement(const std::string& deal, const Rules& rules, const De
                          " disagree on " + deal + ": kernel " + Describe(kernel) + "; reference " +
                          Describe(reference)) {}
 
+Played PartOf(const Played& played, std::uint64_t k, std::uint64_t n) {
+    const std::uint64_t deals = played.to - played.from, size = deals / n, longer = deals % n;
+    // Where part j begins; written so that no product can pass the number of deals.
+    auto start = [&](std::uint64_t j) {
+        return played.from + size * (j - 1) + std::min(j - 1, longer);
+    };
+    Played part = played;
+    part.from = start(k);
+    part.to = k == n ? played.to : start(k + 1);
+    return part;
+}
+
 void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome) {
     ++totals.games;
     ++totals.endings[static_cast<int>(outcome.ending)];

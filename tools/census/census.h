@@ -40,6 +40,10 @@ struct Played {
     bool operator==(const Played&) const = default;
 };
 
+// Part k of n (1 <= k <= n <= the deals) of what is played: nearly equal, contiguous parts, the
+// first ones a deal longer where the deals do not divide evenly, that together cover it exactly.
+Played PartOf(const Played& played, std::uint64_t k, std::uint64_t n);
+
 // How a census runs.
 struct CensusOptions {
     int jobs = 1;

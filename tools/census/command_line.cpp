@@ -17,6 +17,17 @@ namespace {
 constexpr std::uint64_t kTicks = std::uint64_t{1} << 32;
 constexpr std::uint64_t kBenchTicks = std::uint64_t{1} << 24;
 
+// The fair decks the command line asks for: how many, and their seed; and which part of the
+// range (0 of 0 for all of it).
+struct FairDecks {
+    std::uint64_t count = 0;
+    std::uint64_t seed = 1;
+};
+struct Part {
+    std::uint64_t k = 0;
+    std::uint64_t n = 0;
+};
+
 // Every whole number of the command line is read here: decimal, or hexadecimal after 0x; no
 // sign, no blanks, nothing after it.
 std::optional<std::uint64_t> ReadWhole(std::string_view text) {
@@ -86,6 +97,22 @@ CLI::Validator Spans(int least, int most) {
         "");
 }
 
+// "K/N": part K of N, 1 <= K <= N, handed on as it came.
+CLI::Validator PartOfN(Part& part) {
+    return CLI::Validator(
+        [&part](std::string& text) -> std::string {
+            std::size_t slash = text.find('/');
+            auto k = ReadWhole(std::string_view(text).substr(0, slash));
+            auto n = slash == std::string::npos ? std::nullopt
+                                                : ReadWhole(std::string_view(text).substr(slash + 1));
+            if (!k || !n || *k < 1 || *k > *n)
+                return "takes K/N, part K of N parts with 1 <= K <= N, not '" + text + "'";
+            part = {*k, *n};
+            return "";
+        },
+        "");
+}
+
 // The name of a file to write: not empty, and not standard output, which the report has.
 CLI::Validator FileToWrite() {
     return CLI::Validator(
@@ -125,8 +152,8 @@ const std::map<std::string, std::vector<std::string>> kKindsOfRun = {
     {"--deck", {"--passes"}},
     {"--merge", {"--json", "--svg"}},
     {"--list",
-     {"--from", "--to", "--limit", "--passes", "--hidden", "--slots", "--jobs", "--verify",
-      "--quiet"}},
+     {"--from", "--to", "--part", "--limit", "--passes", "--hidden", "--slots", "--jobs",
+      "--verify", "--quiet"}},
 };
 
 // Refuses an option that the kind of run given does not take.
@@ -144,7 +171,7 @@ void CheckKindOfRun(const CLI::App& app) {
 
 // What the numbers cannot say alone: a range that is not empty, fair decks whose numbers fit,
 // rules that leave a card to the hand and that can end a game as --list asks.
-void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair) {
+void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair, const Part& part) {
     Played& played = args.played;
     if (fair != 0) {
         if (played.from > UINT64_MAX - fair)
@@ -158,6 +185,11 @@ void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair) {
     if (played.from >= played.to)
         throw CLI::ValidationError("--from", std::to_string(played.from) + " is not below --to, " +
                                                  std::to_string(played.to));
+    if (part.n > played.to - played.from)
+        throw CLI::ValidationError("--part", std::to_string(part.n) + " parts of " +
+                                                 std::to_string(played.to - played.from) +
+                                                 " deals would leave some empty");
+    if (part.n != 0) played = PartOf(played, part.k, part.n);
     played.rules.hidden = args.hidden.first;
     played.rules.slots = args.slots.first;
     if (!Dealable({0, args.hidden.first, args.slots.first}))
@@ -176,13 +208,8 @@ void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair) {
         throw CLI::ValidationError("a sweep", "does not go with --list or --checkpoint");
 }
 
-// The fair decks the command line asks for: how many, and their seed.
-struct FairDecks {
-    std::uint64_t count = 0;
-    std::uint64_t seed = 1;
-};
 
-void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair) {
+void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair, Part& part) {
     Played& played = args.played;
     const char* what = "What to play";
     app.add_option("--from", played.from, "the first tick (default 0)")
@@ -207,6 +234,11 @@ void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair) {
         ->transform(Whole(0, UINT64_MAX - 1))
         ->type_name("N")
         ->needs(fairOption)
+        ->group(what);
+    app.add_option("--part", "part K of N nearly equal parts of the ticks or the fair decks, "
+                             "1 <= K <= N: one task of a job array")
+        ->transform(PartOfN(part))
+        ->type_name("K/N")
         ->group(what);
     app.add_flag("--bench", args.bench, "the census of ticks 0 .. 16777215 unless a range is given")
         ->group(what);
@@ -313,7 +345,8 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     CLI::App app(kDescription, "pasianssi-census");
     args.played.to = kTicks;
     FairDecks fair;
-    AddWhatToPlay(app, args, fair);
+    Part part;
+    AddWhatToPlay(app, args, fair, part);
     AddRules(app, args);
     AddOutput(app, args);
     AddRunning(app, args);
@@ -322,7 +355,7 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     if (!ParseCommandLine(app, argc, argv, true)) return false;
     CheckKindOfRun(app);
     if (fair.count != 0) args.played.fairSeed = fair.seed;
-    CheckPlayed(app, args, fair.count);
+    CheckPlayed(app, args, fair.count, part);
     if (args.jobs == 0) args.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     return true;
 }
