@@ -31,7 +31,8 @@ TEST(Install, PutsTheProgramsAndTheirManualPagesInTheUsualFolders) {
     EXPECT_EQ(files, (std::vector<std::string>{
                          "bin/pasianssi", "bin/pasianssi-census", "bin/pasianssi-replay",
                          "share/man/man1/pasianssi-census.1", "share/man/man1/pasianssi-replay.1",
-                         "share/man/man6/pasianssi.6"}));
+                         "share/man/man6/pasianssi.6", "share/pasianssi/census-array.sbatch",
+                         "share/pasianssi/census-parallel.sh", "share/pasianssi/census-slurm.sh"}));
     std::filesystem::remove_all(prefix);
 }
 
