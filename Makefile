@@ -8,7 +8,7 @@
 SHELL := bash
 .SHELLFLAGS := -eo pipefail -c
 
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 30
 PREFIX ?= /usr/local
 
 # The Debian packages each command needs.

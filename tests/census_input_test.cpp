@@ -157,7 +157,8 @@ TEST(CensusInput, RefusesToMergeAReportThatNoCensusWrote) {
              {"{\"from\":", "it is not JSON: a syntax error at byte"},
              {"[]", "it is an empty list, not a report"},
              {"[[[[[[[[1]]]]]]]]", "it nests deeper than a report does"},
-             {"\"report\"", "expected a report (a JSON object)"}}) {
+             {"\"report\"", "expected a report (a JSON object)"},
+             {"{\"from\":1e400}", "it holds a number beyond any that JSON can carry"}}) {
         std::ofstream(edited, std::ios::trunc) << text;
         ExpectOneLineRefusal(Census("--merge '" + edited + "'"), 2, says, text);
     }

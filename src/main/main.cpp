@@ -2,5 +2,6 @@
 #include "runtime/process.h"
 
 int main() {
+    ResetProgramState();
     RunProgram(MainLoop);
 }

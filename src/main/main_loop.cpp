@@ -31,6 +31,30 @@ void ResetTable() {
     gamesWon = 0;
 }
 
+// The game before, when its first draw seeded the random source from its own tick.
+namespace {
+struct SeededGame {
+    bool known;
+    std::uint32_t tick;
+    Ending ending;
+};
+SeededGame lastSeeded{};
+}  // namespace
+
+void ResetProgramState() {
+    for (Pile& pile : peruspakat) pile = nullptr;
+    for (Pile& pile : apurivi) pile = nullptr;
+    pakka = kasipakka = nakyvakasipakka = cardPool = piilopino = nullptr;
+    deckSize = 0;
+    kierros = 0;
+    lastPass = kPasses;
+    mode = 0;
+    running = false;
+    gamesPlayed = gamesWon = winPercentage = 0;
+    lastSeeded = {};
+    ResetRandomSource();
+}
+
 // At the end of input no answer can come any more, so the run ends as if "l" had been given.
 void AskMode() {
     PutText("Syota \"t\", jos haluat tulostaa pasianssipelin vaiheet.");
@@ -48,14 +72,6 @@ void AskMode() {
 }
 
 namespace {
-
-// The game before, when its first draw seeded the random source from its own tick.
-struct SeededGame {
-    bool known;
-    std::uint32_t tick;
-    Ending ending;
-};
-SeededGame lastSeeded{};
 
 // What follows the shuffle: the deal, the first pass and, in trace mode, the table.
 void LayOutGame() {

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+// Sets the program's state back to what a new process holds: the piles and the card pool empty,
+// no game played and none remembered, the random source never seeded, the pass limit the
+// program's. The start of the process calls it, and so does whatever runs the program again in
+// one process, so that no run sees another's.
+void ResetProgramState();
+
 // Empties the table and starts the run's counters.
 void ResetTable();
 

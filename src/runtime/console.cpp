@@ -1,6 +1,8 @@
 #include "runtime/console.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/float_format.h"
 #include "runtime/platform.h"
@@ -15,15 +17,28 @@ namespace {
 constexpr char kLineFeed = 10;
 constexpr char kCarriageReturn = 13;
 
-void Store(TextChannel& channel, char byte) {
-    if (channel.bufPos == channel.bufSize) channel.transfer(channel);
-    channel.buffer[channel.bufPos++] = byte;
+// Stores count bytes, from bytes or else blanks, handing the buffer over whenever it is full
+// before a byte is stored: the same transfers as storing them one at a time, in runs.
+void Store(TextChannel& channel, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        if (channel.bufPos == channel.bufSize) channel.transfer(channel);
+        auto run = std::min(count, static_cast<std::size_t>(channel.bufSize - channel.bufPos));
+        if (bytes != nullptr) {
+            std::memcpy(channel.buffer + channel.bufPos, bytes, run);
+            bytes += run;
+        } else {
+            std::memset(channel.buffer + channel.bufPos, ' ', run);
+        }
+        channel.bufPos += static_cast<std::int32_t>(run);
+        count -= run;
+    }
 }
 
 // The field rule of every item: blanks up to the width, then the item's bytes, never cut.
 void StoreItem(TextChannel& channel, int width, std::string_view bytes) {
-    for (int fill = width - static_cast<int>(bytes.size()); fill > 0; --fill) Store(channel, ' ');
-    for (char byte : bytes) Store(channel, byte);
+    if (width > static_cast<int>(bytes.size()))
+        Store(channel, nullptr, static_cast<std::size_t>(width) - bytes.size());
+    Store(channel, bytes.data(), bytes.size());
 }
 
 }  // namespace

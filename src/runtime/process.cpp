@@ -45,6 +45,10 @@ void WriteReport() {
 }  // namespace
 
 void RunProgram(void (*programEntry)()) {
+    errorNumber = 0;
+    errorPlace = 0;
+    errorFrame = nullptr;
+    exitStatus = 0;
     StartPlatform(__builtin_frame_address(0));
     OpenChannel(input, Direction::Input, StandardHandle(StandardStream::Input));
     OpenChannel(output, Direction::Output, StandardHandle(StandardStream::Output));

@@ -1,154 +1,102 @@
-// Any bytes as the answers of a whole run: traced and silent games, answers of any length, the
-// end of input anywhere. The run must end normally, or with run-time error 101 when its output
-// reaches its size limit; never crash, hang or allocate beyond the 60 card records. A run of
-// silent games never ends by itself, so a run is cut off at the start of its game kMaxGames + 1:
-// every input then costs about a millisecond, and the fuzzer tries a thousand a second.
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Any bytes as a whole run of the program, in the fuzzer's own process: the first four bytes are
+// the tick of the first game (each game after it reads the tick two further on), the rest are the
+// answers.
+// The run must end normally, or with run-time error 101 when its output reaches its limit; never
+// crash, hang or take more than 60 card records. What it writes must read as a run of the
+// program, and each traced game must be the game of its tick as a run of that one game traces
+// it, whatever the games before it. A run of silent games never ends by itself, so a run is cut
+// off at the start of its game kMaxGames + 1.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
+#include <string_view>
 
-#include "main/main_loop.h"
-#include "runtime/process.h"
-#include "runtime/random.h"
+#include "in_process.h"
 
 namespace {
 
 constexpr int kMaxGames = 4;
-constexpr int kCutOff = 77;  // the exit status of a run cut off after kMaxGames games
+constexpr std::size_t kOutputLimit = 1 << 16;
+constexpr std::string_view kListing = "Arpomasi pakka paalimmaisesta kortista lahtien:\r\n";
+constexpr std::string_view kVerdicts[] = {"Kasipakkaa on selattu liikaa.", "Pasianssi meni lapi!",
+                                          "Ei kannata jatkaa."};
 
-bool inRun = false;  // set in the child that runs the program
-int cardRecords = 0;
-int games = 0;
-std::uint32_t fixedTick = 0;
+constexpr std::string_view kPrompt =
+    "Syota \"t\", jos haluat tulostaa pasianssipelin vaiheet.\r\n"
+    "Syota \"s\", jos haluat vain simuloida tilastollista tutkimusta varten  ilman tulostusta.\r\n"
+    "Syota \"l\" jos haluat kokonaan lopettaa simuloinnin\r\n";
 
-// Read once at the start of every game.
-std::uint32_t FixedTick() {
-    if (++games > kMaxGames) _exit(kCutOff);
-    return fixedTick++;
+// A win percentage as the program writes it: " 1.2345678901234567E+001".
+bool IsPercentage(std::string_view text) {
+    auto digits = [&](std::size_t from, std::size_t count) {
+        return text.substr(from, count).find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return text.size() == 24 && text[0] == ' ' && digits(1, 1) && text[2] == '.' && digits(3, 16) &&
+           text[19] == 'E' && (text[20] == '+' || text[20] == '-') && digits(21, 3);
 }
 
-std::string ReadAll(int fd) {
-    std::string bytes(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)), '\0');
-    if (pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+// A traced game, from its listing to its verdict line, without the win percentage, which counts
+// the games before it; the percentage must be well formed.
+std::string_view TracedGame(std::string_view text, std::string& without) {
+    std::size_t verdict = std::string_view::npos;
+    for (std::string_view name : kVerdicts) verdict = std::min(verdict, text.find(name));
+    if (verdict == std::string_view::npos || verdict < 26 ||
+        !IsPercentage(text.substr(verdict - 26, 24)) || text.substr(verdict - 2, 2) != "\r\n")
         std::abort();
-    return bytes;
+    std::size_t end = text.find("\r\n", verdict);
+    if (end == std::string_view::npos) std::abort();
+    without.assign(text.substr(0, verdict - 26)).append(text.substr(verdict, end + 2 - verdict));
+    return text.substr(end + 2);
 }
 
-}  // namespace
-
-// In the program's run, the allocator of card records is the only user of the nothrow form.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (inRun && ++cardRecords > 60) std::abort();
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
+// What a run wrote: prompts, and after each answer the game or games it played, silent ones as
+// their percentage lines; each traced game must be what a run that traces its tick alone writes.
+void CheckOutput(std::string_view output, std::uint32_t firstTick) {
+    std::uint32_t game = 0;
+    std::string traced, alone;
+    while (!output.empty()) {
+        if (output.starts_with(kPrompt)) {
+            output.remove_prefix(kPrompt.size());
+        } else if (output.starts_with(kListing)) {
+            output = TracedGame(output, traced);
+            static InProcessRun single;
+            RunInProcess("t\nl\n", firstTick + 2 * game, 1, kOutputLimit, single);
+            std::string_view written = single.output;
+            written.remove_prefix(std::min(kPrompt.size(), written.size()));
+            if (!written.starts_with(kListing)) std::abort();
+            TracedGame(written, alone);
+            if (traced != alone) std::abort();
+            ++game;
+        } else if (output.size() >= 26 && IsPercentage(output.substr(0, 24)) &&
+                   output.substr(24, 2) == "\r\n") {
+            output.remove_prefix(26);
+            ++game;
+        } else {
+            std::abort();
+        }
     }
-}
-
-namespace {
-
-// Reads or writes exactly size bytes; false at the end of input.
-bool Transfer(int fd, void* bytes, std::size_t size, bool reading) {
-    auto* at = static_cast<char*>(bytes);
-    while (size > 0) {
-        ssize_t n = reading ? read(fd, at, size) : write(fd, at, size);
-        if (n <= 0) return false;
-        at += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Runs the program on the input in a child process; returns its exit status (or 128 + the
-// signal) and what it wrote to standard error.
-int RunOnce(const std::string& input, std::string& errors) {
-    int in = memfd_create("in", 0);
-    int out = memfd_create("out", 0);
-    int err = memfd_create("err", 0);
-    if (!Transfer(in, const_cast<char*>(input.data()), input.size(), false)) std::abort();
-    lseek(in, 0, SEEK_SET);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        rlimit outputLimit{1 << 16, 1 << 16};
-        setrlimit(RLIMIT_FSIZE, &outputLimit);
-        signal(SIGXFSZ, SIG_IGN);
-        alarm(20);
-        inRun = true;
-        fixedTick = static_cast<std::uint32_t>(input.size()) * 2654435761u;
-        tickSource = FixedTick;
-        RunProgram(MainLoop);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    errors = ReadAll(err);
-    close(in);
-    close(out);
-    close(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Forking the fuzzer for every input costs more than most runs: its memory grows with what it
-// learns, and a fork copies the tables of all of it. So a small process, forked before the
-// fuzzer starts, forks the runs instead: it takes inputs from one pipe and answers on another.
-int toRunner = -1;
-int fromRunner = -1;
-
-[[noreturn]] void ServeRuns(int requests, int replies) {
-    for (;;) {
-        std::uint32_t size;
-        if (!Transfer(requests, &size, sizeof size, true)) _exit(0);
-        std::string input(size, '\0');
-        if (!Transfer(requests, input.data(), size, true)) _exit(0);
-        std::string errors;
-        std::int32_t status = RunOnce(input, errors);
-        auto length = static_cast<std::uint32_t>(errors.size());
-        if (!Transfer(replies, &status, sizeof status, false) ||
-            !Transfer(replies, &length, sizeof length, false) ||
-            !Transfer(replies, errors.data(), length, false))
-            _exit(0);
-    }
-}
-
-[[gnu::constructor]] void StartRunner() {
-    int requests[2], replies[2];
-    if (pipe(requests) != 0 || pipe(replies) != 0) std::abort();
-    if (fork() == 0) {
-        close(requests[1]);
-        close(replies[0]);
-        ServeRuns(requests[0], replies[1]);
-    }
-    close(requests[0]);
-    close(replies[1]);
-    toRunner = requests[1];
-    fromRunner = replies[0];
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto length = static_cast<std::uint32_t>(size);
-    std::int32_t exitStatus;
-    std::uint32_t errorLength;
-    if (!Transfer(toRunner, &length, sizeof length, false) ||
-        !Transfer(toRunner, const_cast<std::uint8_t*>(data), size, false) ||
-        !Transfer(fromRunner, &exitStatus, sizeof exitStatus, true) ||
-        !Transfer(fromRunner, &errorLength, sizeof errorLength, true))
-        std::abort();
-    std::string errors(errorLength, '\0');
-    if (!Transfer(fromRunner, errors.data(), errorLength, true)) std::abort();
-    if ((exitStatus == 0 || exitStatus == kCutOff) && errors.empty()) return 0;
-    if (exitStatus == 101 && errors.rfind("Runtime error 101 at $", 0) == 0) return 0;
-    std::abort();
+    std::uint32_t tick = 0;
+    if (size >= sizeof tick) {
+        std::memcpy(&tick, data, sizeof tick);
+        data += sizeof tick;
+        size -= sizeof tick;
+    }
+    std::string_view answers(reinterpret_cast<const char*>(data), size);
+    static InProcessRun run;
+    RunInProcess(answers, tick, kMaxGames, kOutputLimit, run);
+    if (run.cardRecords > 60) std::abort();
+    if (run.status == 101) {
+        if (!run.errors.starts_with("Runtime error 101 at $")) std::abort();
+        return 0;
+    }
+    if ((run.status != 0 && run.status != kCutOff) || !run.errors.empty()) std::abort();
+    CheckOutput(run.output, tick);
+    return 0;
 }

@@ -17,5 +17,8 @@ for target in "${targets[@]}"; do
         exit 1
     fi
     runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{ print $2 }')
-    echo "$target: $runs inputs in $seconds s ($((runs / seconds)) a second), nothing found"
+    # The edges covered when the seed corpus has been read, and at the end.
+    cov_start=$(grep -m1 -o 'INITED cov: [0-9]*' "$log" | awk '{ print $3 }')
+    cov_end=$(grep -o 'DONE *cov: [0-9]*' "$log" | awk '{ print $3 }')
+    echo "$target: $runs inputs in $seconds s ($((runs / seconds)) a second), cov $cov_start -> $cov_end, nothing found"
 done

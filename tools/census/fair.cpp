@@ -56,7 +56,7 @@ HWY_INLINE V Next(Generators& g, int v) {
 
 // The upper and lower halves of word * range, for a range below 2^6: the product of each
 // 32-bit half of the word with the range is below 2^38.
-HWY_INLINE void Product(D d, V word, std::uint32_t range, V& upper, V& lower) {
+HWY_INLINE void Product([[maybe_unused]] D d, V word, std::uint32_t range, V& upper, V& lower) {
 #if HWY_TARGET == HWY_SCALAR
     __extension__ using u128 = unsigned __int128;
     u128 product = u128{hn::GetLane(word)} * range;

@@ -364,6 +364,8 @@ std::vector<Counted> ReadJsonReports(std::string_view text, std::vector<std::uin
     } catch (const Json::parse_error& error) {
         throw std::runtime_error("it is not JSON: a syntax error at byte " +
                                  std::to_string(error.byte));
+    } catch (const Json::exception&) {
+        throw std::runtime_error("it holds a number beyond any that JSON can carry");
     }
     std::vector<Counted> reports;
     bool sweep = json.is_array();

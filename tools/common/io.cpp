@@ -110,6 +110,27 @@ std::string Reworded(const CLI::ParseError& error) {
 
 }  // namespace
 
+std::string Escaped(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '\0')
+            text += ' ';
+        else if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (byte < 0x20 || byte > 0x7e || c == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            text += hex;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 std::string InputName(const std::string& file) {
     return file == "-" ? "standard input" : file;
 }
@@ -233,6 +254,10 @@ bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself) {
     return false;
 }
 
+std::string CommandLineError(const CLI::ParseError& error) {
+    return Escaped(Reworded(error)) + " (see --help)";
+}
+
 int RunTool(const char* name, const std::function<int()>& body) {
     // A reader that goes away ends the tool at its next write, quietly, as it ends any filter,
     // whatever the disposition the tool was started with.
@@ -243,7 +268,7 @@ int RunTool(const char* name, const std::function<int()>& body) {
     try {
         return body();
     } catch (const CLI::ParseError& error) {
-        say(Reworded(error).c_str(), " (see --help)");
+        say(CommandLineError(error).c_str());
         return kBadInput;
     } catch (const IoFailure& error) {
         say(error.what());

@@ -21,6 +21,11 @@ struct IoFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Bytes of an input or an argument as a message shows them: printable ASCII as it is, NUL as a
+// blank (the program pads suit names with it), CR and LF as \r and \n, and every other byte
+// as \xNN, so that no byte of the input reaches a terminal as such.
+std::string Escaped(std::string_view bytes);
+
 // How messages name FILE, where "-" stands for standard input.
 std::string InputName(const std::string& file);
 
@@ -69,6 +74,9 @@ void FinishOutput();
 // --help and --version are answered on standard output, and then it returns false: the tool
 // has nothing more to do.
 bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself = false);
+
+// A bad command line in the tools' own words, on one line, its bytes escaped.
+std::string CommandLineError(const CLI::ParseError& error);
 
 // Runs a tool's body, and turns what the body throws into one
 // line on standard error, "NAME: what", and the exit status of its kind. The body returns the

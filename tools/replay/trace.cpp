@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "io.h"
 #include "table/cards.h"
 
 namespace {
@@ -45,29 +46,6 @@ std::string Printable(std::string_view bytes) {
             text += ' ';
         else if (c != '\r' && c != '\n')
             text += c;
-    return text;
-}
-
-// Bytes of the input in a message: NULs as blanks, line ends as \r and \n, and every other byte
-// that is not printable ASCII as \xNN, so that no byte of the input reaches a terminal as such.
-std::string Escaped(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '\0')
-            text += ' ';
-        else if (c == '\r')
-            text += "\\r";
-        else if (c == '\n')
-            text += "\\n";
-        else if (byte < 0x20 || byte > 0x7e || c == '\\') {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-            text += hex;
-        } else {
-            text += c;
-        }
-    }
     return text;
 }
 

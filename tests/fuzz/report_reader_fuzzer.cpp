@@ -1,0 +1,71 @@
+// Any bytes as a census report given to --merge, and as a checkpoint: either reports whose
+// counts agree with their range and rules, which write back to themselves, or a refusal of one
+// line; never a crash, a hang or a library's message.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checkpoint.h"
+#include "report.h"
+
+namespace {
+
+void CheckRefusal(const std::exception& error) {
+    std::string_view message = error.what();
+    if (message.empty() || message.find_first_of("\r\n") != std::string_view::npos ||
+        message.find("json.exception") != std::string_view::npos)
+        std::abort();
+}
+
+// A report that was taken must be one the census could write: read back after writing, the
+// same.
+void CheckTaken(const std::vector<Counted>& reports, const std::vector<std::uint64_t>& doneTo) {
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const Counted& taken = reports[i];
+        const Played& played = taken.run.played;
+        if (played.from >= played.to || doneTo[i] < played.from || doneTo[i] > played.to ||
+            taken.totals.games != doneTo[i] - played.from)
+            std::abort();
+        std::vector<std::uint64_t> doneAgain;
+        std::vector<Counted> again =
+            ReadJsonReports(JsonReport(taken.run, taken.totals, doneTo[i]), &doneAgain);
+        const CensusTotals& a = again.at(0).totals;
+        const CensusTotals& b = taken.totals;
+        if (again.size() != 1 || !(again[0].run.played == played) || doneAgain[0] != doneTo[i] ||
+            a.games != b.games || a.digest != b.digest || a.maxIterations != b.maxIterations ||
+            !std::equal(a.endings, a.endings + kEndings, b.endings) ||
+            !std::equal(a.cardsPlayed, a.cardsPlayed + kDeckCards + 1, b.cardsPlayed) ||
+            !std::equal(a.winsByPass, a.winsByPass + kMostPasses + 1, b.winsByPass))
+            std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        std::vector<std::uint64_t> doneTo;
+        CheckTaken(ReadJsonReports(text, &doneTo), doneTo);
+    } catch (const std::runtime_error& error) {
+        CheckRefusal(error);
+    }
+    // The same bytes as a checkpoint file.
+    static int file = memfd_create("checkpoint", 0);
+    if (ftruncate(file, 0) != 0 || pwrite(file, data, size, 0) != static_cast<ssize_t>(size))
+        std::abort();
+    try {
+        Checkpoint checkpoint;
+        if (!ReadCheckpoint("/proc/self/fd/" + std::to_string(file), checkpoint)) std::abort();
+        CheckTaken({{checkpoint.run, checkpoint.totals}}, {checkpoint.doneTo});
+    } catch (const std::runtime_error& error) {
+        CheckRefusal(error);
+    }
+    return 0;
+}
