@@ -3,7 +3,7 @@
 # and in a sanitizer build, then fuzzes; `make` builds everything in build/release; `make
 # install PREFIX=DIR` installs the program, the tools and their manual pages; `make windows`
 # cross-builds pasianssi.exe.
-.PHONY: all run test release program windows sanitize fuzz bench install clean
+.PHONY: all run test release program windows sanitize fuzz coverage bench install clean
 
 SHELL := bash
 .SHELLFLAGS := -eo pipefail -c
@@ -100,6 +100,15 @@ fuzz: build
 	@echo "== Building the fuzz targets with clang (build/fuzz)"
 	$(call build,fuzz)
 	@tests/fuzz/run.sh $(FUZZ_SECONDS)
+
+# Line and branch coverage of src/ and tools/ from the whole suite: build/coverage/html and a
+# line a folder.
+coverage: build
+	$(call install,$(TEST_PACKAGES) gcovr)
+	@echo "== Building with coverage (build/coverage)"
+	$(call build,coverage)
+	@echo "== Running the tests for their coverage"
+	@tests/coverage.sh
 
 bench: build
 	$(call install,$(BENCH_PACKAGES))

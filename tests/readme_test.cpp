@@ -94,7 +94,7 @@ TEST(Readme, NamesTheFuzzTargetsThatMakeFuzzRuns) {
     std::set<std::string> targets;
     for (std::string name; std::getline(list, name);) targets.insert(name);
     EXPECT_GE(targets.size(), 4u);
-    EXPECT_EQ(ListedNames("`make fuzz FUZZ_SECONDS=N`"), targets);
+    EXPECT_EQ(ListedNames("`make fuzz` builds"), targets);
 }
 
 TEST(Readme, LayoutNamesEveryFolderOfTheTreeAndOnlyFoldersThatExist) {

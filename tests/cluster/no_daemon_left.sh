@@ -6,7 +6,7 @@ set -uo pipefail
 cluster=$1/slurm
 source "$(dirname "$0")/slurm.sh"
 slurm_stop "$cluster"
-left=$(pgrep -a -f -- "$cluster/" ; pgrep -a -x slurmstepd)
+left=$(slurm_pids "$cluster" | while read -r pid; do ps -o pid=,args= -p "$pid"; done)
 if [[ -n $left ]]; then
     echo "left running: $left"
     exit 1

@@ -4,10 +4,12 @@
 #   slurm_stop DIR    cancels every job, stops the daemons and waits until none is left
 # Everything runs as root, as CI does; munged, which would rather not, is told to (--force).
 
+# The daemons, and the processes started under them (slurmstepd among them), known by a mark in
+# the environment that only the daemons are started with.
 slurm_pids() {
     local dir=$1
     cat "$dir"/slurmctld.pid "$dir"/slurmd.pid "$dir"/munge/munged.pid 2>/dev/null
-    pgrep -f -- "$dir/slurm.conf" || true
+    grep -lsF "PASIANSSI_TEST_CLUSTER=$dir" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
 }
 
 slurm_start() {
@@ -17,7 +19,7 @@ slurm_start() {
     mkdir -p "$dir/munge" "$dir/state" "$dir/spool"
     chmod 700 "$dir/munge"
     mungekey --create --keyfile="$dir/munge/munge.key"
-    munged --force --key-file="$dir/munge/munge.key" --socket="$dir/munge/munge.socket" \
+    PASIANSSI_TEST_CLUSTER=$dir munged --force --key-file="$dir/munge/munge.key" --socket="$dir/munge/munge.socket" \
         --log-file="$dir/munge/munged.log" --pid-file="$dir/munge/munged.pid" \
         --seed-file="$dir/munge/munged.seed"
     # Two ports of their own, away from a Slurm that the machine may run.
@@ -52,8 +54,8 @@ NodeName=$host CPUs=$(nproc) State=UNKNOWN
 PartitionName=test Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 CONF
     export SLURM_CONF=$dir/slurm.conf
-    slurmctld -f "$SLURM_CONF"
-    slurmd -f "$SLURM_CONF"
+    PASIANSSI_TEST_CLUSTER=$dir slurmctld -f "$SLURM_CONF"
+    PASIANSSI_TEST_CLUSTER=$dir slurmd -f "$SLURM_CONF"
     local tries
     for tries in $(seq 1 100); do
         sinfo -h -o %t 2>/dev/null | grep -q idle && return 0

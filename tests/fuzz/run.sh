@@ -9,7 +9,11 @@ echo "== Fuzzing ${targets[*]} for $seconds s each"
 for target in "${targets[@]}"; do
     mkdir -p "build/fuzz/corpus/$target"
     log="build/fuzz/$target.log"
+    # A target whose input has words of its own has a dictionary of them.
+    dictionary=()
+    [[ -f tests/fuzz/$target.dict ]] && dictionary=(-dict="tests/fuzz/$target.dict")
     if ! "build/fuzz/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+        "${dictionary[@]}" \
         -artifact_prefix="build/fuzz/$target-" "build/fuzz/corpus/$target" "tests/fuzz/corpus/$target" \
         >"$log" 2>&1; then
         tail -n 60 "$log"
