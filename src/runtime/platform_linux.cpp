@@ -145,6 +145,13 @@ std::uintptr_t CodeBase() {
     return reinterpret_cast<std::uintptr_t>(__executable_start);
 }
 
+#ifdef PASIANSSI_COVERAGE
+extern "C" void __gcov_dump();
+#endif
+
 void ExitWithStatus(std::uint32_t status) {
+#ifdef PASIANSSI_COVERAGE
+    __gcov_dump();  // _exit runs no exit handlers, and so would lose a coverage build's counts
+#endif
     _exit(static_cast<int>(status));
 }
