@@ -100,6 +100,8 @@ TEST_F(ToolFailures, FilesThatCannotBeWrittenOrReadAreOneLineAndStatusOne) {
              {kCensus + "--from 0 --to 2000 --checkpoint /nonexistent/census.checkpoint",
               "pasianssi-census: cannot lock checkpoint /nonexistent/census.checkpoint: No such "
               "file or directory"},
+             {kCensus + "--from 0 --to 2000 --checkpoint /dev/full",
+              "pasianssi-census: cannot use checkpoint /dev/full: it is not a regular file"},
              {kReplay + game + " -o /nonexistent/page.html",
               "pasianssi-replay: cannot write /nonexistent/page.html: No such file or directory"},
              {kReplay + game + " -o /dev/full",

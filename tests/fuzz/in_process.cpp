@@ -20,11 +20,11 @@ struct Run {
     int games = 0;
     int maxGames = 0;
     std::size_t outputLimit = 0;
-    std::vector<void*> blocks;
     InProcessRun* result;
     std::jmp_buf end;
 };
 Run* run = nullptr;
+std::vector<void*> blocks;  // of card memory, the run's; kept from run to run for its capacity
 
 // More than the program ever writes to standard error: a report of a run-time error.
 constexpr std::size_t kErrorLimit = 4096;
@@ -68,7 +68,7 @@ std::uint32_t TickCount() {
 
 void* AllocateBlock(std::size_t size) {
     void* block = std::malloc(size);
-    run->blocks.push_back(block);
+    blocks.push_back(block);
     return block;
 }
 
@@ -91,14 +91,12 @@ void ExitWithStatus(std::uint32_t status) {
 
 void RunInProcess(std::string_view answers, std::uint32_t firstTick, int maxGames,
                   std::size_t outputLimit, InProcessRun& result) {
-    static std::vector<void*> blocks;
     Run current;
     current.answers = answers;
     current.tick = firstTick;
     current.maxGames = maxGames;
     current.outputLimit = outputLimit;
-    current.blocks.swap(blocks);
-    current.blocks.clear();
+    blocks.clear();
     current.result = &result;
     result.status = kCutOff;
     result.output.clear();
@@ -110,8 +108,7 @@ void RunInProcess(std::string_view answers, std::uint32_t firstTick, int maxGame
         ResetProgramState();
         RunProgram(MainLoop);
     }
-    result.cardRecords = static_cast<int>(current.blocks.size());
-    for (void* block : current.blocks) std::free(block);
-    blocks.swap(current.blocks);
+    result.cardRecords = static_cast<int>(blocks.size());
+    for (void* block : blocks) std::free(block);
     run = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,10 @@ constexpr std::size_t kMostCheckpointBytes = 1 << 20;
 }  // namespace
 
 void LockCheckpoint(const std::string& path) {
+    // A checkpoint is replaced by a rename: never over a device, a pipe or a folder.
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw IoFailure("cannot use checkpoint " + path + ": it is not a regular file");
     // The checkpoint itself is replaced at every save, so the lock is on a file beside it that
     // stays; O_NOFOLLOW keeps a planted link from being opened in its place.
     std::string lock = path + ".lock";
