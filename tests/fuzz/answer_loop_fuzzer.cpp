@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,12 @@
 
 namespace {
 
-constexpr int kMaxGames = 4;
-constexpr std::size_t kOutputLimit = 1 << 16;
+constexpr int kMaxGames = 8;
+// A traced game writes 9 to 21 KB: a run reaches its limit in its second or third traced game,
+// which bounds the runs that trace, and the cap bounds the silent ones.
+constexpr std::size_t kOutputLimit = 24 << 10;
+// Room for any one traced game.
+constexpr std::size_t kAloneOutputLimit = 1 << 16;
 constexpr std::string_view kListing = "Arpomasi pakka paalimmaisesta kortista lahtien:\r\n";
 constexpr std::string_view kVerdicts[] = {"Kasipakkaa on selattu liikaa.", "Pasianssi meni lapi!",
                                           "Ei kannata jatkaa."};
@@ -37,9 +42,16 @@ bool IsPercentage(std::string_view text) {
            text[19] == 'E' && (text[20] == '+' || text[20] == '-') && digits(21, 3);
 }
 
-// A traced game, from its listing to its verdict line, without the win percentage, which counts
-// the games before it; the percentage must be well formed.
-std::string_view TracedGame(std::string_view text, std::string& without) {
+// A traced game, from its listing to its verdict line, in the two parts around its win
+// percentage, which counts the games before it.
+struct TracedGame {
+    std::string_view moves;
+    std::string_view verdict;
+    bool operator==(const TracedGame&) const = default;
+};
+
+// Takes the traced game at the front of text off it; its percentage must be well formed.
+TracedGame TakeTracedGame(std::string_view& text) {
     std::size_t verdict = std::string_view::npos;
     for (std::string_view name : kVerdicts) verdict = std::min(verdict, text.find(name));
     if (verdict == std::string_view::npos || verdict < 26 ||
@@ -47,27 +59,46 @@ std::string_view TracedGame(std::string_view text, std::string& without) {
         std::abort();
     std::size_t end = text.find("\r\n", verdict);
     if (end == std::string_view::npos) std::abort();
-    without.assign(text.substr(0, verdict - 26)).append(text.substr(verdict, end + 2 - verdict));
-    return text.substr(end + 2);
+    TracedGame game{text.substr(0, verdict - 26), text.substr(verdict, end + 2 - verdict)};
+    text.remove_prefix(end + 2);
+    return game;
+}
+
+// The game of tick as a run that traces it alone writes it. The fuzzer tries the same few ticks
+// over and over, so the games of the latest ticks are kept: each is played alone once, not once
+// for every run that traces it.
+TracedGame TracedAlone(std::uint32_t tick) {
+    struct Kept {
+        std::uint32_t tick;
+        bool played = false;
+        std::string moves, verdict;
+    };
+    static Kept kept[1024];
+    Kept& slot = kept[tick % std::size(kept)];
+    if (!slot.played || slot.tick != tick) {
+        static InProcessRun single;
+        RunInProcess("t\nl\n", tick, 1, kAloneOutputLimit, single);
+        std::string_view written = single.output;
+        written.remove_prefix(std::min(kPrompt.size(), written.size()));
+        if (!written.starts_with(kListing)) std::abort();
+        TracedGame game = TakeTracedGame(written);
+        slot.moves.assign(game.moves);
+        slot.verdict.assign(game.verdict);
+        slot.tick = tick;
+        slot.played = true;
+    }
+    return {slot.moves, slot.verdict};
 }
 
 // What a run wrote: prompts, and after each answer the game or games it played, silent ones as
 // their percentage lines; each traced game must be what a run that traces its tick alone writes.
 void CheckOutput(std::string_view output, std::uint32_t firstTick) {
     std::uint32_t game = 0;
-    std::string traced, alone;
     while (!output.empty()) {
         if (output.starts_with(kPrompt)) {
             output.remove_prefix(kPrompt.size());
         } else if (output.starts_with(kListing)) {
-            output = TracedGame(output, traced);
-            static InProcessRun single;
-            RunInProcess("t\nl\n", firstTick + 2 * game, 1, kOutputLimit, single);
-            std::string_view written = single.output;
-            written.remove_prefix(std::min(kPrompt.size(), written.size()));
-            if (!written.starts_with(kListing)) std::abort();
-            TracedGame(written, alone);
-            if (traced != alone) std::abort();
+            if (TakeTracedGame(output) != TracedAlone(firstTick + 2 * game)) std::abort();
             ++game;
         } else if (output.size() >= 26 && IsPercentage(output.substr(0, 24)) &&
                    output.substr(24, 2) == "\r\n") {

@@ -1,5 +1,7 @@
 #include "in_process.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,13 @@
 
 namespace {
 
+// What a run has written to one stream, into a buffer of its limit's size.
+struct Written {
+    char* bytes;
+    std::size_t size;
+    std::size_t limit;
+};
+
 // The run under way: what it reads, what it has written and taken, and where it ends.
 struct Run {
     std::string_view answers;
@@ -19,12 +28,21 @@ struct Run {
     std::uint32_t tick = 0;
     int games = 0;
     int maxGames = 0;
-    std::size_t outputLimit = 0;
+    Written output, errors;
     InProcessRun* result;
     std::jmp_buf end;
 };
 Run* run = nullptr;
-std::vector<void*> blocks;  // of card memory, the run's; kept from run to run for its capacity
+
+// Card memory, kept from run to run: a fresh block from malloc costs more than the game that takes
+// it. The blocks are handed out in order from one run to the next and poisoned between runs, so a
+// block used after its run ends is still caught, and one used past its end as well.
+struct Block {
+    void* bytes;
+    std::size_t size;
+};
+std::vector<Block> blocks;
+std::size_t blocksTaken = 0;
 
 // More than the program ever writes to standard error: a report of a run-time error.
 constexpr std::size_t kErrorLimit = 4096;
@@ -47,10 +65,11 @@ std::int32_t ReadBytes(PlatformHandle, char* buffer, std::int32_t size, std::uin
 
 bool WriteBytes(PlatformHandle handle, const char* bytes, std::int32_t count) {
     bool toOutput = handle == static_cast<PlatformHandle>(StandardStream::Output);
-    std::string& to = toOutput ? run->result->output : run->result->errors;
-    std::size_t limit = toOutput ? run->outputLimit : kErrorLimit;
-    if (to.size() + static_cast<std::size_t>(count) > limit) return false;
-    to.append(bytes, static_cast<std::size_t>(count));
+    Written& to = toOutput ? run->output : run->errors;
+    auto size = static_cast<std::size_t>(count);
+    if (size > to.limit - to.size) return false;
+    std::memcpy(to.bytes + to.size, bytes, size);
+    to.size += size;
     return true;
 }
 
@@ -67,9 +86,14 @@ std::uint32_t TickCount() {
 }
 
 void* AllocateBlock(std::size_t size) {
-    void* block = std::malloc(size);
-    blocks.push_back(block);
-    return block;
+    if (blocksTaken == blocks.size()) blocks.push_back({std::malloc(size), size});
+    Block& block = blocks[blocksTaken++];
+    if (block.size != size) {
+        std::free(block.bytes);
+        block = {std::malloc(size), size};
+    }
+    ASAN_UNPOISON_MEMORY_REGION(block.bytes, size);
+    return block.bytes;
 }
 
 int EnclosingCalls(const void*, std::uintptr_t[], int) {
@@ -95,20 +119,23 @@ void RunInProcess(std::string_view answers, std::uint32_t firstTick, int maxGame
     current.answers = answers;
     current.tick = firstTick;
     current.maxGames = maxGames;
-    current.outputLimit = outputLimit;
-    blocks.clear();
+    if (result.outputBytes.size() < outputLimit) result.outputBytes.resize(outputLimit);
+    if (result.errorBytes.size() < kErrorLimit) result.errorBytes.resize(kErrorLimit);
+    current.output = {result.outputBytes.data(), 0, outputLimit};
+    current.errors = {result.errorBytes.data(), 0, kErrorLimit};
+    blocksTaken = 0;
     current.result = &result;
     result.status = kCutOff;
-    result.output.clear();
-    result.output.reserve(outputLimit);
-    result.errors.clear();
     run = &current;
     // Nothing with a destructor lives between here and the longjmp back.
     if (setjmp(current.end) == 0) {
         ResetProgramState();
         RunProgram(MainLoop);
     }
-    result.cardRecords = static_cast<int>(blocks.size());
-    for (void* block : blocks) std::free(block);
+    result.output = {current.output.bytes, current.output.size};
+    result.errors = {current.errors.bytes, current.errors.size};
+    result.cardRecords = static_cast<int>(blocksTaken);
+    for (std::size_t i = 0; i < blocksTaken; ++i)
+        ASAN_POISON_MEMORY_REGION(blocks[i].bytes, blocks[i].size);
     run = nullptr;
 }

@@ -6,14 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
+#include <vector>
 
 struct InProcessRun {
-    int status;          // the exit status, or kCutOff
-    std::string output;  // what it wrote to standard output, at most the limit
-    std::string errors;  // what it wrote to standard error
-    int cardRecords;     // the blocks of card memory it took
+    int status;               // the exit status, or kCutOff
+    std::string_view output;  // what it wrote to standard output, at most the limit
+    std::string_view errors;  // what it wrote to standard error
+    int cardRecords;          // the blocks of card memory it took
+    std::vector<char> outputBytes, errorBytes;  // where the two are kept, until the next run
 };
 
 // The status of a run cut off at the start of a game past the cap: a run of silent games never
