@@ -103,8 +103,9 @@ CLI::Validator PartOfN(Part& part) {
         [&part](std::string& text) -> std::string {
             std::size_t slash = text.find('/');
             auto k = ReadWhole(std::string_view(text).substr(0, slash));
-            auto n = slash == std::string::npos ? std::nullopt
-                                                : ReadWhole(std::string_view(text).substr(slash + 1));
+            auto n = slash == std::string::npos
+                         ? std::nullopt
+                         : ReadWhole(std::string_view(text).substr(slash + 1));
             if (!k || !n || *k < 1 || *k > *n)
                 return "takes K/N, part K of N parts with 1 <= K <= N, not '" + text + "'";
             part = {*k, *n};
@@ -208,7 +209,6 @@ void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair, const
         throw CLI::ValidationError("a sweep", "does not go with --list or --checkpoint");
 }
 
-
 void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair, Part& part) {
     Played& played = args.played;
     const char* what = "What to play";
@@ -235,8 +235,9 @@ void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair, Part& part) 
         ->type_name("N")
         ->needs(fairOption)
         ->group(what);
-    app.add_option("--part", "part K of N nearly equal parts of the ticks or the fair decks, "
-                             "1 <= K <= N: one task of a job array")
+    app.add_option("--part",
+                   "part K of N nearly equal parts of the ticks or the fair decks, "
+                   "1 <= K <= N: one task of a job array")
         ->transform(PartOfN(part))
         ->type_name("K/N")
         ->group(what);

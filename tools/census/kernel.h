@@ -60,6 +60,21 @@ constexpr bool Dealable(const Rules& rules) {
 //   Playing a card only takes its bit out of the hand. So one turned mask is enough.
 // - The next cards: one mask holding the position of the next card of every suit that is not
 //   complete; the game is won when it is empty.
+//
+// What play costs, measured on one core of an AVX-512 machine (Zen 5) with BM_KernelPlay; on
+// such a core, comparisons into mask registers and logic between them share two ports a cycle,
+// and logic and selects between vectors go four a cycle.
+// - Kept: the step's conditions as vectors of all-ones lanes, only comparisons making masks
+//   (110 -> 98 ns a deal); the three cards that a step may play found from the piles as the step
+//   finds them, beside its decisions rather than after them, and the successor's bits joined
+//   in a tree (-> 92); three groups of lanes (87; two 92, four no faster, one 162: a group's
+//   steps wait on each other); eight decks prepared side by side, whose positions, stored a byte
+//   at a time, are read back whole (-> 80).
+// - Tried and dropped: refilling the lanes every 2, 4 or 8 steps instead of every step, with
+//   ended games frozen until then (85-91, slower: lanes stand idle, and the games do not stay
+//   in registers anyway, three groups being more than the registers hold); copies of the
+//   groups in locals for the compiler to keep in registers (101-107); the positions' loop
+//   unrolled (1 % faster, dropped for the side by side preparation).
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.

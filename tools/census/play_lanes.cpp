@@ -25,6 +25,7 @@ using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
 constexpr int kGroupLanes = 8;  // at most, in 512 bits
+constexpr int kGroups = 3;      // whose steps overlap; kernel.h says what was measured
 constexpr int kSuccessorPlanes = 7;
 // The successor of a card of rank 15: a position past every deck, bit 6 of its byte, which
 // sets the plane that says "none".
@@ -117,27 +118,42 @@ struct Start {
     std::uint64_t next;
 };
 
-Start Prepare(const std::uint8_t deck[kDeckCards]) {
-    alignas(64) std::uint8_t positionOf[64] = {kNoSuccessor};  // by card number; 0 for none
+// Prepares kDecks decks side by side: the card positions of each are stored a byte at a time,
+// and read back whole, which waits for the stores; side by side, the waits overlap.
+template <int kDecks>
+void Prepare(const std::uint8_t (*decks)[kDeckCards], Start* starts) {
+    alignas(64) std::uint8_t positionOf[kDecks][64];  // by card number; 0 for none
+    for (int i = 0; i < kDecks; ++i) {
+        std::memset(positionOf[i], 0, sizeof positionOf[i]);
+        positionOf[i][0] = kNoSuccessor;
+    }
     for (int position = 0; position < kDeckCards; ++position)
-        positionOf[deck[position]] = static_cast<std::uint8_t>(position);
-    alignas(64) std::uint8_t successors[64] = {};
-    Successors(deck, positionOf, successors);
-    Start start;
-    BitPlanes(successors, start.successorPlane, kSuccessorPlanes);
-    start.next = 0;
-    for (int lowest = 1; lowest < kDeckCards; lowest += kRanks)
-        start.next |= std::uint64_t{1} << positionOf[lowest];
-    return start;
+        for (int i = 0; i < kDecks; ++i)
+            positionOf[i][decks[i][position]] = static_cast<std::uint8_t>(position);
+    for (int i = 0; i < kDecks; ++i) {
+        alignas(64) std::uint8_t successors[64] = {};
+        Successors(decks[i], positionOf[i], successors);
+        BitPlanes(successors, starts[i].successorPlane, kSuccessorPlanes);
+        starts[i].next = 0;
+        for (int lowest = 1; lowest < kDeckCards; lowest += kRanks)
+            starts[i].next |= std::uint64_t{1} << positionOf[i][lowest];
+    }
 }
 
-// The index of the highest set bit of x, exact while x's bits lie within 53 places: the
-// exponent of x as a floating value.
+// The lowest set bit of x alone.
+HWY_INLINE V LowestBit(D d, V x) {
+    return hn::And(x, hn::Sub(hn::Zero(d), x));
+}
+
+// The highest set bit of x alone, for an x of at most four bits (a few of the next cards): x
+// as a floating value, its mantissa cleared, which rounding cannot carry into its exponent, is
+// the power of two of its highest bit.
 HWY_INLINE V HighestBit(D d, V x) {
     const hn::Rebind<double, D> df;
     const hn::RebindToSigned<D> di;
-    V bits = hn::BitCast(d, hn::ConvertTo(df, hn::BitCast(di, x)));
-    return hn::Sub(hn::ShiftRight<52>(bits), hn::Set(d, 1023));
+    V exponent = hn::And(hn::BitCast(d, hn::ConvertTo(df, hn::BitCast(di, x))),
+                         hn::Set(d, 0xFFF0000000000000ull));
+    return hn::BitCast(d, hn::ConvertTo(di, hn::BitCast(df, exponent)));
 }
 
 // The top card of nakyvakasipakka fits: of the turned cards, those that fit and those that do
@@ -160,6 +176,14 @@ HWY_INLINE M TooManyRounds(D d, const Lanes& s, V lastPassNumber) {
     return hn::And(hn::And(lastPass, hn::Eq(movable, zero)), hn::Ne(s.next, zero));
 }
 
+// The lanes where a mask holds, as a vector of all-ones lanes. The step keeps its conditions
+// so: on AVX-512 a mask lives in a mask register, and the comparisons that make masks and the
+// logic between mask registers share two ports a cycle, while logic and selects between vectors
+// go four a cycle, three inputs at once. Only comparisons make masks in the step.
+HWY_INLINE V Where(D d, M mask) {
+    return hn::VecFromMask(d, mask);
+}
+
 // One step of every live game of the group. Returns the lanes whose game it ended. With no
 // limit on the passes (kUnlimited), a game whose pass played no card ends there, stuck.
 //
@@ -170,91 +194,95 @@ HWY_INLINE M TooManyRounds(D d, const Lanes& s, V lastPassNumber) {
 //   PlayFromVisible  fromHand, then inRun (visibleRun) while the card under it fits
 //   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden), stuck
 template <bool kUnlimited>
-HWY_INLINE M Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNumber) {
+HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNumber) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
-    const M live = hn::MaskFromVec(s.live);
-    M inRun = hn::And(live, hn::Ne(s.visibleRun, zero));  // live && visibleRun
-    M inApurivi = hn::AndNot(inRun, live);                // live && !inRun
+    V inRun = hn::And(s.live, s.visibleRun);
+    V inApurivi = hn::AndNot(inRun, s.live);
 
     // PlayFromApurivi plays the fitting slot cards of the lowest slot first, but the order
     // changes only the trace: a fitting card fits until it is played, whatever else is played
     // meanwhile, and the refills come from piilopino in its own order whichever slot they fill.
     // So any fitting slot card will do.
     V slotCards = hn::And(s.next, s.slots);
-    M fromSlot = hn::And(inApurivi, hn::Ne(slotCards, zero));  // inApurivi && slotCards != 0
+    V fromSlot = hn::And(inApurivi, Where(d, hn::Ne(slotCards, zero)));
 
     // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit
     // and the game is not complete, up to the first fitting card, which is then on top, or to
     // its end, when the top still does not fit.
-    M handStep = hn::AndNot(fromSlot, inApurivi);  // inApurivi && !fromSlot
-    M onHand = hn::Or(handStep, inRun);
-    M topFits = VisibleTopFits(d, s.next, s.hand, s.turned);
-    // handStep && next != 0 && !topFits
-    M turn = hn::AndNot(topFits, hn::And(handStep, hn::Ne(s.next, zero)));
+    V handStep = hn::AndNot(fromSlot, inApurivi);
+    V onHand = hn::Or(handStep, inRun);
+    V topFits = Where(d, VisibleTopFits(d, s.next, s.hand, s.turned));
+    V topCard = HighestBit(d, hn::And(s.next, hn::And(s.hand, s.turned)));  // when it fits
+    V turn = hn::AndNot(topFits, hn::And(handStep, Where(d, hn::Ne(s.next, zero))));
     V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
-    M found = hn::Ne(fitting, zero);
+    V found = Where(d, hn::Ne(fitting, zero));
     // Turned: every position up to the lowest fitting one (all of them when none fits).
-    s.turned = hn::IfThenElse(turn, hn::Xor(fitting, hn::Sub(fitting, one)), s.turned);
-    M fits = hn::Or(topFits, hn::And(turn, found));  // topFits || (turn && found)
-    M fromHand = hn::And(onHand, fits);
-    M handDone = hn::AndNot(fits, onHand);  // onHand && !fits: HandStep ends without playing
+    s.turned = hn::IfVecThenElse(turn, hn::Xor(fitting, hn::Sub(fitting, one)), s.turned);
+    V fits = hn::OrAnd(topFits, turn, found);
+    V fromHand = hn::And(onHand, fits);
+    V handDone = hn::AndNot(fits, onHand);  // HandStep ends without playing
 
     // A new pass when the turn found nothing to play and TooManyRounds does not hold. Such a
     // turn came from apurivi with no slot card fitting and the game not complete, and it
     // turned the whole hand: of TooManyRounds only the last pass is left to ask.
-    M lastPass = hn::Eq(s.kierros, lastPassNumber);
-    M exhausted = hn::AndNot(found, turn);        // turn && !found
-    M newPass = hn::AndNot(lastPass, exhausted);  // exhausted && !lastPass
-    M stuck = hn::FirstN(d, 0);
+    V exhausted = hn::AndNot(found, turn);
+    V newPass = hn::AndNot(Where(d, hn::Eq(s.kierros, lastPassNumber)), exhausted);
+    V stuck = zero;
     if constexpr (kUnlimited) {
-        stuck = hn::AndNot(hn::MaskFromVec(s.playedInPass), exhausted);  // exhausted && !played
+        stuck = hn::AndNot(s.playedInPass, exhausted);
         newPass = hn::AndNot(stuck, newPass);
-        s.playedInPass = hn::IfThenZeroElse(newPass, s.playedInPass);
+        s.playedInPass = hn::AndNot(newPass, s.playedInPass);
     }
-    s.kierros = hn::IfThenElse(newPass, hn::Add(s.kierros, one), s.kierros);
-    s.turned = hn::IfThenZeroElse(newPass, s.turned);
+    s.kierros = hn::Sub(s.kierros, newPass);  // all-ones is -1
+    s.turned = hn::AndNot(newPass, s.turned);
 
     // The card played; its successor takes its place among the next cards.
-    M play = hn::Or(fromSlot, fromHand);
-    if constexpr (kUnlimited) s.playedInPass = hn::Or(s.playedInPass, hn::VecFromMask(d, play));
-    V top = hn::And(s.next, hn::And(s.hand, s.turned));  // next & nakyvakasipakka
-    V position = hn::IfThenElseZero(play, HighestBit(d, hn::IfThenElse(fromSlot, slotCards, top)));
-    V card = hn::IfThenElseZero(play, hn::Shl(one, position));
-    V successor = zero;
+    V play = hn::Or(fromSlot, fromHand);
+    if constexpr (kUnlimited) s.playedInPass = hn::Or(s.playedInPass, play);
+    // The three cards that may be played are all known from the piles as the step found them,
+    // so that finding them waits for none of the decisions above: a slot card, the top of
+    // nakyvakasipakka, or the first fitting card of kasipakka, which the turn brings on top.
+    V card = hn::And(play,
+                     hn::IfVecThenElse(fromSlot, LowestBit(d, slotCards),
+                                       hn::IfVecThenElse(topFits, topCard, LowestBit(d, fitting))));
+    V bit[kSuccessorPlanes - 1];
     for (int k = 0; k < kSuccessorPlanes - 1; ++k)
-        successor = hn::Or(successor,
-                           hn::IfThenElseZero(hn::TestBit(hn::Load(d, successors.plane[k]), card),
-                                              hn::Set(d, std::uint64_t{1} << k)));
+        bit[k] = hn::IfThenElseZero(hn::TestBit(hn::Load(d, successors.plane[k]), card),
+                                    hn::Set(d, std::uint64_t{1} << k));
+    static_assert(kSuccessorPlanes - 1 == 6);
+    V successor = hn::Or(hn::Or3(bit[0], bit[1], bit[2]), hn::Or3(bit[3], bit[4], bit[5]));
     // 1 << successor, or nothing after a card of rank 15
     successor =
         hn::IfThenZeroElse(hn::TestBit(hn::Load(d, successors.plane[kSuccessorPlanes - 1]), card),
                            hn::Shl(one, successor));
-    // next ^ (card | (play ? successor : 0))
-    s.next = hn::Xor(s.next, hn::Or(card, hn::IfThenElseZero(play, successor)));
-    s.hand = hn::AndNot(card, s.hand);  // hand & ~card
+    s.next = hn::Xor(s.next, hn::Or(card, hn::And(play, successor)));
+    s.hand = hn::AndNot(card, s.hand);
 
     // The emptied slot takes the top card of piilopino, its highest position: hidden &
     // hidden >> 1 is piilopino without its top (its positions run unbroken), and the Xor of the
     // two is that top.
-    V hidden = hn::IfThenElse(fromSlot, hn::And(s.hidden, hn::ShiftRight<1>(s.hidden)), s.hidden);
+    V hidden =
+        hn::IfVecThenElse(fromSlot, hn::And(s.hidden, hn::ShiftRight<1>(s.hidden)), s.hidden);
     s.slots = hn::Or(hn::AndNot(card, s.slots), hn::Xor(s.hidden, hidden));
     s.hidden = hidden;
     // A card played from the hand ends the iteration when the card below it does not fit,
     // at once rather than in a step of its own.
-    M runGoesOn = hn::And(fromHand, VisibleTopFits(d, s.next, s.hand, s.turned));
-    s.visibleRun = hn::IfThenElseZero(runGoesOn, one);
-    // handDone || (fromHand && !runGoesOn)
-    M endIteration = hn::Or(handDone, hn::AndNot(runGoesOn, fromHand));
+    V runGoesOn = hn::And(fromHand, Where(d, VisibleTopFits(d, s.next, s.hand, s.turned)));
+    s.visibleRun = runGoesOn;
+    V endIteration = hn::Or(handDone, hn::AndNot(runGoesOn, fromHand));
 
     // The end tests after an iteration; the top of nakyvakasipakka does not fit here.
-    s.iterations = hn::IfThenElse(endIteration, hn::Add(s.iterations, one), s.iterations);
-    M won = hn::Eq(s.next, zero);
-    M hiddenAll = hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4));
-    // endIteration && (TooManyRounds || won || hiddenAll || stuck)
-    M ends = hn::Or(hn::Or(TooManyRounds(d, s, lastPassNumber), won), hiddenAll);
-    if constexpr (kUnlimited) ends = hn::Or(ends, stuck);
-    return hn::And(endIteration, ends);
+    s.iterations = hn::Sub(s.iterations, endIteration);
+    V won = Where(d, hn::Eq(s.next, zero));
+    V hiddenAll = Where(d, hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4)));
+    // TooManyRounds, but for its "not won", which the Or with won makes needless.
+    V movable = hn::Or(hn::AndNot(s.turned, s.hand), hn::And(s.next, s.slots));
+    V lastPassOver =
+        hn::And(Where(d, hn::Eq(s.kierros, lastPassNumber)), Where(d, hn::Eq(movable, zero)));
+    V ended = hn::And(endIteration, hn::Or(hn::Or3(lastPassOver, won, hiddenAll), stuck));
+    s.live = hn::AndNot(ended, s.live);
+    return ended;
 }
 
 // How the games that a step ended ended, by the end tests in their order; a game that none of
@@ -272,13 +300,13 @@ HWY_INLINE V Endings(D d, const Lanes& s, V lastPassNumber) {
         hn::IfThenElse(hn::Eq(s.next, hn::Zero(d)), end(GameEnd::Won), hiddenOrStuck));
 }
 
-// The decks waiting for a lane, and the deal played in each lane of the two groups.
+// The decks waiting for a lane, and the deal played in each lane of the groups.
 struct Queue {
     const Start* starts;
     std::size_t count;
     std::size_t taken = 0;
     int running = 0;
-    std::size_t deal[2 * kGroupLanes];
+    std::size_t deal[kGroups * kGroupLanes];
 };
 
 HWY_INLINE std::uint64_t LaneBits(D d, M mask) {
@@ -352,14 +380,14 @@ HWY_INLINE void StartGames(D d, Lanes& s, SuccessorPlanes& successors, M empty, 
 template <bool kUnlimited>
 HWY_INLINE void StepGroup(D d, Lanes& s, SuccessorPlanes& successors, Queue& q, int first,
                           const LaneRules& rules, V lastPassNumber, DealOutcome* outcomes) {
-    M ended = Step<kUnlimited>(d, s, successors, lastPassNumber);
+    M ended = hn::MaskFromVec(Step<kUnlimited>(d, s, successors, lastPassNumber));
     if (hn::AllFalse(d, ended)) return;
     Retire<kUnlimited>(d, s, ended, q, first, lastPassNumber, outcomes);
     StartGames(d, s, successors, ended, q, first, rules);
 }
 
-// The decks are prepared first, all in one go, and then played in two groups of lanes, whose
-// steps do not depend on each other and so overlap.
+// The decks are prepared first, all in one go, and then played in groups of lanes, whose steps
+// do not depend on each other and so overlap.
 template <bool kUnlimited>
 void PlayPrepared(const std::vector<Start>& starts, const LaneRules& rules, DealOutcome* outcomes) {
     const D d;
@@ -367,20 +395,27 @@ void PlayPrepared(const std::vector<Start>& starts, const LaneRules& rules, Deal
     HWY_DASSERT(lanes <= kGroupLanes);
     const V lastPassNumber = hn::Set(d, rules.lastPass);
     Queue q{starts.data(), starts.size(), 0, 0, {}};
-    Lanes one = EmptyLanes(d), two = EmptyLanes(d);
-    SuccessorPlanes successorsOne{}, successorsTwo{};
-    StartGames(d, one, successorsOne, hn::FirstN(d, lanes), q, 0, rules);
-    StartGames(d, two, successorsTwo, hn::FirstN(d, lanes), q, lanes, rules);
+    Lanes groups[kGroups];
+    SuccessorPlanes successors[kGroups];
+    for (int g = 0; g < kGroups; ++g) {
+        groups[g] = EmptyLanes(d);
+        successors[g] = {};
+        StartGames(d, groups[g], successors[g], hn::FirstN(d, lanes), q, g * lanes, rules);
+    }
     while (q.running > 0) {
-        StepGroup<kUnlimited>(d, one, successorsOne, q, 0, rules, lastPassNumber, outcomes);
-        StepGroup<kUnlimited>(d, two, successorsTwo, q, lanes, rules, lastPassNumber, outcomes);
+        for (int g = 0; g < kGroups; ++g)
+            StepGroup<kUnlimited>(d, groups[g], successors[g], q, g * lanes, rules, lastPassNumber,
+                                  outcomes);
     }
 }
 
 void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
                const Rules& rules) {
     std::vector<Start> starts(count);
-    for (std::size_t i = 0; i < count; ++i) starts[i] = Prepare(decks[i]);
+    constexpr int kSideBySide = 8;  // 4 measured as fast, 1 and 2 slower
+    std::size_t i = 0;
+    for (; i + kSideBySide <= count; i += kSideBySide) Prepare<kSideBySide>(decks + i, &starts[i]);
+    for (; i < count; ++i) Prepare<1>(decks + i, &starts[i]);
     if (rules.passes == kUnlimitedPasses)
         PlayPrepared<true>(starts, ForLanes(rules), outcomes);
     else
