@@ -69,12 +69,16 @@ constexpr bool Dealable(const Rules& rules) {
 //   finds them, beside its decisions rather than after them, and the successor's bits joined
 //   in a tree (-> 92); three groups of lanes (87; two 92, four no faster, one 162: a group's
 //   steps wait on each other); eight decks prepared side by side, whose positions, stored a byte
-//   at a time, are read back whole (-> 80).
+//   at a time, are read back whole (-> 84); conditions used once as masked selects, and "no
+//   successor" as position 63, which the step clears from the next cards, so one bit plane
+//   fewer (-> 80).
 // - Tried and dropped: refilling the lanes every 2, 4 or 8 steps instead of every step, with
 //   ended games frozen until then (85-91, slower: lanes stand idle, and the games do not stay
 //   in registers anyway, three groups being more than the registers hold); copies of the
 //   groups in locals for the compiler to keep in registers (101-107); the positions' loop
-//   unrolled (1 % faster, dropped for the side by side preparation).
+//   unrolled (1 % faster, dropped for the side by side preparation); the end tests joined in
+//   mask registers (no faster); 16 seeding chains in flight (draws 20 -> 18 ns a deal, but the
+//   batch of 256 deals that they need made the whole deal slower, 150 -> 154 ns).
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.

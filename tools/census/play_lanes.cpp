@@ -26,10 +26,11 @@ using M = hn::Mask<D>;
 
 constexpr int kGroupLanes = 8;  // at most, in 512 bits
 constexpr int kGroups = 3;      // whose steps overlap; kernel.h says what was measured
-constexpr int kSuccessorPlanes = 7;
-// The successor of a card of rank 15: a position past every deck, bit 6 of its byte, which
-// sets the plane that says "none".
-constexpr std::uint8_t kNoSuccessor = 0x40;
+constexpr int kSuccessorPlanes = 6;
+// The successor of a card of rank 15: a position past every deck, whose bit the step clears
+// from the next cards.
+constexpr std::uint8_t kNoSuccessor = 63;
+constexpr std::uint64_t kEveryPosition = (std::uint64_t{1} << kDeckCards) - 1;
 
 // The games of one group of lanes, one game a lane, as the step works on them in registers.
 struct Lanes {
@@ -62,7 +63,7 @@ LaneRules ForLanes(const Rules& rules) {
 }
 
 // What the step only reads, kept in memory: the position of the card of the same suit one
-// rank up, in bit planes (bits 0..5, and plane 6 for the cards of rank 15, which have none).
+// rank up, in bit planes, or kNoSuccessor for the cards of rank 15.
 struct SuccessorPlanes {
     alignas(64) std::uint64_t plane[kSuccessorPlanes][kGroupLanes];
 };
@@ -205,7 +206,7 @@ HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNu
     // meanwhile, and the refills come from piilopino in its own order whichever slot they fill.
     // So any fitting slot card will do.
     V slotCards = hn::And(s.next, s.slots);
-    V fromSlot = hn::And(inApurivi, Where(d, hn::Ne(slotCards, zero)));
+    V fromSlot = hn::IfThenElseZero(hn::Ne(slotCards, zero), inApurivi);
 
     // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit
     // and the game is not complete, up to the first fitting card, which is then on top, or to
@@ -214,7 +215,7 @@ HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNu
     V onHand = hn::Or(handStep, inRun);
     V topFits = Where(d, VisibleTopFits(d, s.next, s.hand, s.turned));
     V topCard = HighestBit(d, hn::And(s.next, hn::And(s.hand, s.turned)));  // when it fits
-    V turn = hn::AndNot(topFits, hn::And(handStep, Where(d, hn::Ne(s.next, zero))));
+    V turn = hn::IfThenElseZero(hn::Ne(s.next, zero), hn::AndNot(topFits, handStep));
     V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
     V found = Where(d, hn::Ne(fitting, zero));
     // Turned: every position up to the lowest fitting one (all of them when none fits).
@@ -227,7 +228,7 @@ HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNu
     // turn came from apurivi with no slot card fitting and the game not complete, and it
     // turned the whole hand: of TooManyRounds only the last pass is left to ask.
     V exhausted = hn::AndNot(found, turn);
-    V newPass = hn::AndNot(Where(d, hn::Eq(s.kierros, lastPassNumber)), exhausted);
+    V newPass = hn::IfThenZeroElse(hn::Eq(s.kierros, lastPassNumber), exhausted);
     V stuck = zero;
     if constexpr (kUnlimited) {
         stuck = hn::AndNot(s.playedInPass, exhausted);
@@ -246,17 +247,14 @@ HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNu
     V card = hn::And(play,
                      hn::IfVecThenElse(fromSlot, LowestBit(d, slotCards),
                                        hn::IfVecThenElse(topFits, topCard, LowestBit(d, fitting))));
-    V bit[kSuccessorPlanes - 1];
-    for (int k = 0; k < kSuccessorPlanes - 1; ++k)
+    V bit[kSuccessorPlanes];
+    for (int k = 0; k < kSuccessorPlanes; ++k)
         bit[k] = hn::IfThenElseZero(hn::TestBit(hn::Load(d, successors.plane[k]), card),
                                     hn::Set(d, std::uint64_t{1} << k));
-    static_assert(kSuccessorPlanes - 1 == 6);
+    static_assert(kSuccessorPlanes == 6);
     V successor = hn::Or(hn::Or3(bit[0], bit[1], bit[2]), hn::Or3(bit[3], bit[4], bit[5]));
-    // 1 << successor, or nothing after a card of rank 15
-    successor =
-        hn::IfThenZeroElse(hn::TestBit(hn::Load(d, successors.plane[kSuccessorPlanes - 1]), card),
-                           hn::Shl(one, successor));
-    s.next = hn::Xor(s.next, hn::Or(card, hn::And(play, successor)));
+    V next = hn::Xor(s.next, hn::Or(card, hn::And(play, hn::Shl(one, successor))));
+    s.next = hn::And(next, hn::Set(d, kEveryPosition));
     s.hand = hn::AndNot(card, s.hand);
 
     // The emptied slot takes the top card of piilopino, its highest position: hidden &
@@ -268,7 +266,7 @@ HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNu
     s.hidden = hidden;
     // A card played from the hand ends the iteration when the card below it does not fit,
     // at once rather than in a step of its own.
-    V runGoesOn = hn::And(fromHand, Where(d, VisibleTopFits(d, s.next, s.hand, s.turned)));
+    V runGoesOn = hn::IfThenElseZero(VisibleTopFits(d, s.next, s.hand, s.turned), fromHand);
     s.visibleRun = runGoesOn;
     V endIteration = hn::Or(handDone, hn::AndNot(runGoesOn, fromHand));
 
