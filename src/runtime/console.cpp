@@ -1,6 +1,5 @@
 #include "runtime/console.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -22,7 +21,9 @@ constexpr char kCarriageReturn = 13;
 void Store(TextChannel& channel, const char* bytes, std::size_t count) {
     while (count > 0) {
         if (channel.bufPos == channel.bufSize) channel.transfer(channel);
-        auto run = std::min(count, static_cast<std::size_t>(channel.bufSize - channel.bufPos));
+        // Not std::min, whose references give count a guarded stack slot in sanitizer builds.
+        std::size_t room = static_cast<std::size_t>(channel.bufSize - channel.bufPos);
+        std::size_t run = count < room ? count : room;
         if (bytes != nullptr) {
             std::memcpy(channel.buffer + channel.bufPos, bytes, run);
             bytes += run;

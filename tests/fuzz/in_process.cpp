@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "main/main_loop.h"
 #include "runtime/console.h"
@@ -37,11 +36,14 @@ Run* run = nullptr;
 // Card memory, kept from run to run: a fresh block from malloc costs more than the game that takes
 // it. The blocks are handed out in order from one run to the next and poisoned between runs, so a
 // block used after its run ends is still caught, and one used past its end as well.
+// Plain data, never destroyed, so that the blocks stay reachable to the end of the process.
 struct Block {
     void* bytes;
     std::size_t size;
 };
-std::vector<Block> blocks;
+constexpr std::size_t kMostBlocks = 4096;  // a run that takes more leaks card records
+Block blocks[kMostBlocks];
+std::size_t blocksMade = 0;
 std::size_t blocksTaken = 0;
 
 // More than the program ever writes to standard error: a report of a run-time error.
@@ -86,7 +88,8 @@ std::uint32_t TickCount() {
 }
 
 void* AllocateBlock(std::size_t size) {
-    if (blocksTaken == blocks.size()) blocks.push_back({std::malloc(size), size});
+    if (blocksTaken == kMostBlocks) std::abort();
+    if (blocksTaken == blocksMade) blocks[blocksMade++] = {std::malloc(size), size};
     Block& block = blocks[blocksTaken++];
     if (block.size != size) {
         std::free(block.bytes);
