@@ -35,8 +35,8 @@ Run* run = nullptr;
 
 // Card memory, kept from run to run: a fresh block from malloc costs more than the game that takes
 // it. The blocks are handed out in order from one run to the next and poisoned between runs, so a
-// block used after its run ends is still caught, and one used past its end as well.
-// Plain data, never destroyed, so that the blocks stay reachable to the end of the process.
+// block used after its run ends is still caught, and one used past its end as well. They are held
+// in plain data, never destroyed, so that they stay reachable to the end of the process.
 struct Block {
     void* bytes;
     std::size_t size;
