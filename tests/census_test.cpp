@@ -156,16 +156,25 @@ TEST(Census, RefusesBadArgumentsWithOneLine) {
 }
 
 // Fair decks are decided by the seed and their numbers alone, whatever the workers.
+// Many blocks of decks for the workers to share, and a part of one; under the sanitizers, which
+// look for faults of memory, a few.
+#ifdef PASIANSSI_SANITIZE
+constexpr int kFairDecks = 3 * 65536 + 7;
+#else
+constexpr int kFairDecks = 1000000;
+#endif
+
 TEST(Census, FairDecksGiveTheSameCountsForAnyJobs) {
-    RunResult one = Census("--fair 1000000 --seed 7 --jobs 1 --json");
-    RunResult two = Census("--fair 1000000 --seed 7 --jobs 2 --json");
+    const std::string decks = "--fair " + std::to_string(kFairDecks);
+    RunResult one = Census(decks + " --seed 7 --jobs 1 --json");
+    RunResult two = Census(decks + " --seed 7 --jobs 2 --json");
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(Counts(one.out), Counts(two.out));
     nlohmann::json counts = Counts(one.out);
-    EXPECT_EQ(counts["fair"], 1000000);
+    EXPECT_EQ(counts["fair"], kFairDecks);
     EXPECT_EQ(counts["seed"], 7);
-    EXPECT_EQ(counts["games"], 1000000);
-    EXPECT_NE(Counts(Census("--fair 1000000 --seed 8 --json").out)["digest"], counts["digest"]);
+    EXPECT_EQ(counts["games"], kFairDecks);
+    EXPECT_NE(Counts(Census(decks + " --seed 8 --json").out)["digest"], counts["digest"]);
 }
 
 // The listing cut from a traced game, its cards written plainly, and the whole trace, each play
