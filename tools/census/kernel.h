@@ -75,7 +75,8 @@ constexpr bool Dealable(const Rules& rules) {
 // - Tried and dropped: refilling the lanes every 2, 4 or 8 steps instead of every step, with
 //   ended games frozen until then (85-91, slower: lanes stand idle, and the games do not stay
 //   in registers anyway, three groups being more than the registers hold); copies of the
-//   groups in locals for the compiler to keep in registers (101-107); the positions' loop
+//   groups in locals for the compiler to keep in registers (101-107), and two groups so held,
+//   refilled out of line (92 against 78); the positions' loop
 //   unrolled (1 % faster, dropped for the side by side preparation); the end tests joined in
 //   mask registers (no faster); 16 seeding chains in flight (draws 20 -> 18 ns a deal, but the
 //   batch of 256 deals that they need made the whole deal slower, 150 -> 154 ns).
