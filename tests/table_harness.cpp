@@ -53,9 +53,7 @@ void SetTicks(std::vector<std::uint32_t> ticks) {
 }
 
 void ClearTable() {
-    for (auto& pile : peruspakat) pile = nullptr;
-    for (auto& pile : apurivi) pile = nullptr;
-    piilopino = kasipakka = nakyvakasipakka = pakka = cardPool = nullptr;
+    EmptyPiles();
     deckSize = 56;
     kierros = 1;
     FillSuitNames();

@@ -17,13 +17,7 @@ double gamesWon = 0;
 double winPercentage = 0;
 
 void ResetTable() {
-    for (int s = 1; s <= kSuits; ++s) peruspakat[s] = nullptr;
-    for (int j = 1; j <= kSlots; ++j) apurivi[j] = nullptr;
-    pakka = nullptr;
-    kasipakka = nullptr;
-    nakyvakasipakka = nullptr;
-    cardPool = nullptr;
-    piilopino = nullptr;
+    EmptyPiles();
     deckSize = kDeckCards;
     FillSuitNames();
     running = true;
@@ -42,9 +36,7 @@ SeededGame lastSeeded{};
 }  // namespace
 
 void ResetProgramState() {
-    for (Pile& pile : peruspakat) pile = nullptr;
-    for (Pile& pile : apurivi) pile = nullptr;
-    pakka = kasipakka = nakyvakasipakka = cardPool = piilopino = nullptr;
+    EmptyPiles();
     deckSize = 0;
     kierros = 0;
     lastPass = kPasses;

@@ -33,6 +33,12 @@ void TakeCard(Pile& ref) {
     ref->next = nullptr;
 }
 
+void EmptyPiles() {
+    for (Pile& pile : peruspakat) pile = nullptr;
+    for (Pile& pile : apurivi) pile = nullptr;
+    piilopino = kasipakka = nakyvakasipakka = pakka = cardPool = nullptr;
+}
+
 void CollectCards() {
     for (int s = 1; s <= kSuits; ++s)
         while (!IsEmpty(peruspakat[s])) MoveTop(peruspakat[s], cardPool);

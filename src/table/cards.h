@@ -52,6 +52,8 @@ inline void MoveTop(Pile& from, Pile& to) {
     to = card;
 }
 
+// Every pile and the card pool empty; the records they held are forgotten.
+void EmptyPiles();
 void ReversePile(Pile& pile);
 void TakeCard(Pile& ref);
 void CollectCards();

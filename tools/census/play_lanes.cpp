@@ -168,13 +168,15 @@ HWY_INLINE M VisibleTopFits(D d, V next, V hand, V turned) {
 
 // The last pass is over and no card can move: the top of nakyvakasipakka does not fit where
 // this is asked.
-HWY_INLINE M TooManyRounds(D d, const Lanes& s, V lastPassNumber) {
-    const V zero = hn::Zero(d);
+HWY_INLINE M LastPassOver(D d, const Lanes& s, V lastPassNumber) {
     // kasipakka, and the slot cards that fit: (hand & ~turned) | (next & slots)
     V movable = hn::Or(hn::AndNot(s.turned, s.hand), hn::And(s.next, s.slots));
-    M lastPass = hn::Eq(s.kierros, lastPassNumber);
-    // lastPass && movable == 0 && next != 0
-    return hn::And(hn::And(lastPass, hn::Eq(movable, zero)), hn::Ne(s.next, zero));
+    return hn::And(hn::Eq(s.kierros, lastPassNumber), hn::Eq(movable, hn::Zero(d)));
+}
+
+// TooManyRounds: the last pass is over, and the game is not won.
+HWY_INLINE M TooManyRounds(D d, const Lanes& s, V lastPassNumber) {
+    return hn::And(LastPassOver(d, s, lastPassNumber), hn::Ne(s.next, hn::Zero(d)));
 }
 
 // The lanes where a mask holds, as a vector of all-ones lanes. The step keeps its conditions
@@ -274,10 +276,8 @@ HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNu
     s.iterations = hn::Sub(s.iterations, endIteration);
     V won = Where(d, hn::Eq(s.next, zero));
     V hiddenAll = Where(d, hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4)));
-    // TooManyRounds, but for its "not won", which the Or with won makes needless.
-    V movable = hn::Or(hn::AndNot(s.turned, s.hand), hn::And(s.next, s.slots));
-    V lastPassOver =
-        hn::And(Where(d, hn::Eq(s.kierros, lastPassNumber)), Where(d, hn::Eq(movable, zero)));
+    // TooManyRounds without its "not won", which the Or with won makes needless.
+    V lastPassOver = Where(d, LastPassOver(d, s, lastPassNumber));
     V ended = hn::And(endIteration, hn::Or(hn::Or3(lastPassOver, won, hiddenAll), stuck));
     s.live = hn::AndNot(ended, s.live);
     return ended;
