@@ -27,23 +27,6 @@ void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDec
     for (; deal < count; ++deal) Shuffle<1>(batch, deal, decks + deal);
 }
 
-// Many decks go to the lanes at a time, so that few lanes wait for the last games.
-void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
-               const Rules& rules) {
-    constexpr std::uint32_t kChunk = 8 * kBatchDeals;
-    thread_local BatchDraws batch;
-    thread_local std::uint8_t decks[kChunk][kDeckCards];
-    for (std::uint32_t done = 0; done < count; done += kChunk) {
-        std::uint32_t deals = count - done < kChunk ? count - done : kChunk;
-        for (std::uint32_t d = 0; d < deals; d += kBatchDeals) {
-            DrawBatch(first + done + d, batch);
-            int inBatch = static_cast<int>(deals - d < kBatchDeals ? deals - d : kBatchDeals);
-            ShuffleBatch(batch, inBatch, decks + d);
-        }
-        PlayDecks(decks, deals, outcomes + done, rules);
-    }
-}
-
 // Highway's dispatch calls the best of the targets that are both built and supported, which is
 // the first of this list.
 std::vector<std::int64_t> KernelTargets() {

@@ -8,6 +8,7 @@
 
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -113,16 +114,23 @@ HWY_INLINE void Successors(const std::uint8_t deck[kDeckCards], const std::uint8
 #endif
 }
 
-// What a deck gives its game before play: the successor planes and the next cards.
-struct Start {
-    std::uint64_t successorPlane[kSuccessorPlanes];
-    std::uint64_t next;
+// The decks prepared for play and waiting for a lane, in the order of the run, laid out so that
+// a group of lanes loads the next few in one go: of waiting deck i, the successor planes, the
+// next cards and its deal number. There is room for a batch and the leftovers of the one before.
+constexpr int kWaitingRoom = kBatchDeals + kGroups * kGroupLanes;
+struct Waiting {
+    alignas(64) std::uint64_t plane[kSuccessorPlanes][kWaitingRoom];
+    alignas(64) std::uint64_t next[kWaitingRoom];
+    alignas(64) std::uint64_t deal[kWaitingRoom];
+    int count = 0;  // decks taken .. count - 1 wait
+    int taken = 0;
 };
 
-// Prepares kDecks decks side by side: the card positions of each are stored a byte at a time,
-// and read back whole, which waits for the stores; side by side, the waits overlap.
+// Prepares kDecks decks side by side into waiting decks at .. at + kDecks - 1: the card
+// positions of each are stored a byte at a time, and read back whole, which waits for the
+// stores; side by side, the waits overlap.
 template <int kDecks>
-void Prepare(const std::uint8_t (*decks)[kDeckCards], Start* starts) {
+void Prepare(const std::uint8_t (*decks)[kDeckCards], std::uint64_t firstDeal, Waiting& w, int at) {
     alignas(64) std::uint8_t positionOf[kDecks][64];  // by card number; 0 for none
     for (int i = 0; i < kDecks; ++i) {
         std::memset(positionOf[i], 0, sizeof positionOf[i]);
@@ -134,11 +142,36 @@ void Prepare(const std::uint8_t (*decks)[kDeckCards], Start* starts) {
     for (int i = 0; i < kDecks; ++i) {
         alignas(64) std::uint8_t successors[64] = {};
         Successors(decks[i], positionOf[i], successors);
-        BitPlanes(successors, starts[i].successorPlane, kSuccessorPlanes);
-        starts[i].next = 0;
+        std::uint64_t planes[kSuccessorPlanes];
+        BitPlanes(successors, planes, kSuccessorPlanes);
+        for (int k = 0; k < kSuccessorPlanes; ++k) w.plane[k][at + i] = planes[k];
+        std::uint64_t next = 0;
         for (int lowest = 1; lowest < kDeckCards; lowest += kRanks)
-            starts[i].next |= std::uint64_t{1} << positionOf[i][lowest];
+            next |= std::uint64_t{1} << positionOf[i][lowest];
+        w.next[at + i] = next;
+        w.deal[at + i] = firstDeal + static_cast<std::uint64_t>(i);
     }
+}
+
+// Keeps the decks still waiting and prepares `count` more after them, the first of them deal
+// `firstDeal`.
+HWY_INLINE void PrepareMore(const std::uint8_t (*decks)[kDeckCards], int count,
+                            std::uint64_t firstDeal, Waiting& w) {
+    const int left = w.count - w.taken;
+    auto keep = [&](std::uint64_t* column) {
+        std::memmove(column, column + w.taken, static_cast<std::size_t>(left) * sizeof *column);
+    };
+    for (auto& plane : w.plane) keep(plane);
+    keep(w.next);
+    keep(w.deal);
+    constexpr int kSideBySide = 8;  // 4 measured as fast, 1 and 2 slower
+    int i = 0;
+    for (; i + kSideBySide <= count; i += kSideBySide)
+        Prepare<kSideBySide>(decks + i, firstDeal + static_cast<std::uint64_t>(i), w, left + i);
+    for (; i < count; ++i)
+        Prepare<1>(decks + i, firstDeal + static_cast<std::uint64_t>(i), w, left + i);
+    w.count = left + count;
+    w.taken = 0;
 }
 
 // The lowest set bit of x alone.
@@ -187,7 +220,8 @@ HWY_INLINE V Where(D d, M mask) {
     return hn::VecFromMask(d, mask);
 }
 
-// One step of every live game of the group. Returns the lanes whose game it ended. With no
+// One step of every live game of the group; a game that ends leaves its lane not live, and
+// the steps after leave the lane as it is until it takes the next deck. With no
 // limit on the passes (kUnlimited), a game whose pass played no card ends there, stuck.
 //
 // How the engine's procedures show in the step:
@@ -197,7 +231,7 @@ HWY_INLINE V Where(D d, M mask) {
 //   PlayFromVisible  fromHand, then inRun (visibleRun) while the card under it fits
 //   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden), stuck
 template <bool kUnlimited>
-HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNumber) {
+HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNumber) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
     V inRun = hn::And(s.live, s.visibleRun);
@@ -280,7 +314,6 @@ HWY_INLINE V Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNu
     V lastPassOver = Where(d, LastPassOver(d, s, lastPassNumber));
     V ended = hn::And(endIteration, hn::Or(hn::Or3(lastPassOver, won, hiddenAll), stuck));
     s.live = hn::AndNot(ended, s.live);
-    return ended;
 }
 
 // How the games that a step ended ended, by the end tests in their order; a game that none of
@@ -298,13 +331,12 @@ HWY_INLINE V Endings(D d, const Lanes& s, V lastPassNumber) {
         hn::IfThenElse(hn::Eq(s.next, hn::Zero(d)), end(GameEnd::Won), hiddenOrStuck));
 }
 
-// The decks waiting for a lane, and the deal played in each lane of the groups.
-struct Queue {
-    const Start* starts;
-    std::size_t count;
-    std::size_t taken = 0;
-    int running = 0;
-    std::size_t deal[kGroups * kGroupLanes];
+// A group of lanes: its games, what play reads of each, and the deal of each.
+struct Group {
+    Lanes s;
+    SuccessorPlanes successors;
+    alignas(64) std::uint64_t deal[kGroupLanes];
+    std::uint64_t holding;  // the lanes whose game's outcome is not written yet, a bit each
 };
 
 HWY_INLINE std::uint64_t LaneBits(D d, M mask) {
@@ -315,15 +347,37 @@ HWY_INLINE std::uint64_t LaneBits(D d, M mask) {
     return bits;
 }
 
+HWY_INLINE M LaneMask(D d, std::uint64_t bits) {
+    std::uint8_t bytes[8];
+    std::memcpy(bytes, &bits, sizeof bytes);
+    return hn::LoadMaskBits(d, bytes);
+}
+
+// The lanes where `mask` holds take the values at `from` in order; the others keep theirs.
+HWY_INLINE V ExpandLoad(D d, M mask, V keep, const std::uint64_t* from) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    (void)d;  // AVX-512 does it in one instruction
+    return V{_mm512_mask_expandloadu_epi64(keep.raw, mask.raw, from)};
+#else
+    alignas(64) std::uint64_t lanes[kGroupLanes];
+    hn::Store(keep, d, lanes);
+    for (std::uint64_t bits = LaneBits(d, mask); bits != 0; bits &= bits - 1)
+        lanes[std::countr_zero(bits)] = *from++;
+    return hn::Load(d, lanes);
+#endif
+}
+
 HWY_INLINE Lanes EmptyLanes(D d) {
     const V zero = hn::Zero(d);
     return Lanes{zero, zero, zero, zero, zero, zero, zero, zero, zero, zero};
 }
 
-// The outcomes of the games that ended in a group, whose first lane is lane `first`.
+// Writes the outcomes of the games that ended, the lanes of `ended`. Every lane is written,
+// those that did not end into a scratch outcome, so that no branch waits on how many ended.
 template <bool kUnlimited>
-HWY_INLINE void Retire(D d, const Lanes& s, M ended, Queue& q, int first, V lastPassNumber,
+HWY_INLINE void Retire(D d, const Group& g, std::uint64_t ended, V lastPassNumber,
                        DealOutcome* outcomes) {
+    const Lanes& s = g.s;
     // The cards played are those no longer in apurivi, piilopino or the hand.
     V left = hn::PopulationCount(hn::Or(hn::Or(s.slots, s.hidden), s.hand));
     V played = hn::Sub(hn::Set(d, kDeckCards), left);
@@ -332,38 +386,31 @@ HWY_INLINE void Retire(D d, const Lanes& s, M ended, Queue& q, int first, V last
     hn::Store(hn::Or(hn::Or(Endings<kUnlimited>(d, s, lastPassNumber), hn::ShiftLeft<8>(played)),
                      passAndIterations),
               d, packed);
-    for (std::uint64_t bits = LaneBits(d, ended); bits != 0; bits &= bits - 1) {
-        int lane = std::countr_zero(bits);
-        outcomes[q.deal[first + lane]] = {static_cast<GameEnd>(packed[lane] & 0xFF),
-                                          static_cast<std::uint8_t>(packed[lane] >> 8),
-                                          static_cast<std::uint16_t>(packed[lane] >> 16),
-                                          static_cast<std::uint8_t>(packed[lane] >> 32)};
-        --q.running;
+    DealOutcome scratch;
+    for (int lane = 0; lane < static_cast<int>(hn::Lanes(d)); ++lane) {
+        DealOutcome* to[2] = {&scratch, outcomes + g.deal[lane]};
+        *to[ended >> lane & 1] = {static_cast<GameEnd>(packed[lane] & 0xFF),
+                                  static_cast<std::uint8_t>(packed[lane] >> 8),
+                                  static_cast<std::uint16_t>(packed[lane] >> 16),
+                                  static_cast<std::uint8_t>(packed[lane] >> 32)};
     }
 }
 
-// The lanes that hold no game take the next decks, while there are any; the vectors are set
-// lane by lane where they stay, so that no game leaves the registers.
-HWY_INLINE void StartGames(D d, Lanes& s, SuccessorPlanes& successors, M empty, Queue& q, int first,
-                           const LaneRules& rules) {
-    const V laneIndex = hn::Iota(d, 0);
-    M started = hn::FirstN(d, 0);
-    for (std::uint64_t bits = LaneBits(d, empty); bits != 0 && q.taken < q.count;
-         bits &= bits - 1) {
-        int lane = std::countr_zero(bits);
-        const Start& start = q.starts[q.taken];
-        q.deal[first + lane] = q.taken++;
-        ++q.running;
-        M here = hn::Eq(laneIndex, hn::Set(d, static_cast<std::uint64_t>(lane)));
-        started = hn::Or(started, here);
-        s.next = hn::IfThenElse(here, hn::Set(d, start.next), s.next);
-        for (int k = 0; k < kSuccessorPlanes; ++k) {
-            std::uint64_t* plane = successors.plane[k];
-            hn::Store(hn::IfThenElse(here, hn::Set(d, start.successorPlane[k]), hn::Load(d, plane)),
-                      d, plane);
-        }
+// The lanes with no game take the next waiting decks, as many as there are.
+HWY_INLINE void StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
+    Lanes& s = g.s;
+    std::uint64_t free = LaneBits(d, hn::Not(hn::MaskFromVec(s.live)));
+    const int left = w.count - w.taken;
+    while (std::popcount(free) > left) free &= ~(std::uint64_t{1} << (63 - std::countl_zero(free)));
+    const M started = LaneMask(d, free);
+    for (int k = 0; k < kSuccessorPlanes; ++k) {
+        std::uint64_t* plane = g.successors.plane[k];
+        hn::Store(ExpandLoad(d, started, hn::Load(d, plane), &w.plane[k][w.taken]), d, plane);
     }
-    s.live = hn::VecFromMask(d, hn::Or(hn::AndNot(empty, hn::MaskFromVec(s.live)), started));
+    hn::Store(ExpandLoad(d, started, hn::Load(d, g.deal), &w.deal[w.taken]), d, g.deal);
+    s.next = ExpandLoad(d, started, s.next, &w.next[w.taken]);
+    w.taken += std::popcount(free);
+    s.live = hn::Or(s.live, hn::VecFromMask(d, started));
     s.slots = hn::IfThenElse(started, hn::Set(d, rules.slots), s.slots);
     s.hidden = hn::IfThenElse(started, hn::Set(d, rules.hidden), s.hidden);
     s.hand = hn::IfThenElse(started, hn::Set(d, rules.hand), s.hand);
@@ -372,52 +419,72 @@ HWY_INLINE void StartGames(D d, Lanes& s, SuccessorPlanes& successors, M empty, 
     s.iterations = hn::IfThenZeroElse(started, s.iterations);
     s.visibleRun = hn::IfThenZeroElse(started, s.visibleRun);
     s.playedInPass = hn::IfThenZeroElse(started, s.playedInPass);
+    g.holding = LaneBits(d, hn::MaskFromVec(s.live));
 }
 
-// One step of a group's games; the lanes whose game ends take the next decks.
-template <bool kUnlimited>
-HWY_INLINE void StepGroup(D d, Lanes& s, SuccessorPlanes& successors, Queue& q, int first,
-                          const LaneRules& rules, V lastPassNumber, DealOutcome* outcomes) {
-    M ended = hn::MaskFromVec(Step<kUnlimited>(d, s, successors, lastPassNumber));
-    if (hn::AllFalse(d, ended)) return;
-    Retire<kUnlimited>(d, s, ended, q, first, lastPassNumber, outcomes);
-    StartGames(d, s, successors, ended, q, first, rules);
-}
-
-// The decks are prepared first, all in one go, and then played in groups of lanes, whose steps
-// do not depend on each other and so overlap.
-template <bool kUnlimited>
-void PlayPrepared(const std::vector<Start>& starts, const LaneRules& rules, DealOutcome* outcomes) {
+// Plays `count` decks, which deal(first, n) gives n at a time, in groups of lanes whose steps
+// do not depend on each other and so overlap. A game that ends stays in its lane, frozen, until
+// the lanes are refilled, every kRefillSteps steps: a test after every step whether a game
+// ended would be mispredicted about one step in six. The lanes go on from one batch of decks to
+// the next, and each batch is prepared as the lanes need it, so that only the last games of the
+// run leave lanes idle, and the waiting decks stay in the first-level cache.
+template <bool kUnlimited, class Deal>
+void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal deal) {
+    constexpr int kRefillSteps = 8;
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     HWY_DASSERT(lanes <= kGroupLanes);
+    const LaneRules rules = ForLanes(played);
     const V lastPassNumber = hn::Set(d, rules.lastPass);
-    Queue q{starts.data(), starts.size(), 0, 0, {}};
-    Lanes groups[kGroups];
-    SuccessorPlanes successors[kGroups];
-    for (int g = 0; g < kGroups; ++g) {
-        groups[g] = EmptyLanes(d);
-        successors[g] = {};
-        StartGames(d, groups[g], successors[g], hn::FirstN(d, lanes), q, g * lanes, rules);
+    Waiting w;
+    Group groups[kGroups];
+    for (Group& g : groups) {
+        g.s = EmptyLanes(d);
+        g.successors = {};
+        std::fill(std::begin(g.deal), std::end(g.deal), 0);
+        g.holding = 0;
     }
-    while (q.running > 0) {
-        for (int g = 0; g < kGroups; ++g)
-            StepGroup<kUnlimited>(d, groups[g], successors[g], q, g * lanes, rules, lastPassNumber,
-                                  outcomes);
+    for (std::size_t dealt = 0;;) {
+        if (w.count - w.taken < kGroups * lanes && dealt < count) {
+            int more = static_cast<int>(std::min<std::size_t>(kBatchDeals, count - dealt));
+            PrepareMore(deal(dealt, more), more, dealt, w);
+            dealt += static_cast<std::size_t>(more);
+        }
+        std::uint64_t holding = 0;
+        for (Group& g : groups) {
+            std::uint64_t ended = g.holding & ~LaneBits(d, hn::MaskFromVec(g.s.live));
+            Retire<kUnlimited>(d, g, ended, lastPassNumber, outcomes);
+            StartGames(d, g, w, rules);
+            holding |= g.holding;
+        }
+        if (holding == 0) break;
+        for (int step = 0; step < kRefillSteps; ++step)
+            for (Group& g : groups) Step<kUnlimited>(d, g.s, g.successors, lastPassNumber);
     }
+}
+
+template <class Deal>
+void PlayDealt(std::size_t count, const Rules& rules, DealOutcome* outcomes, Deal deal) {
+    if (rules.passes == kUnlimitedPasses)
+        Play<true>(count, rules, outcomes, deal);
+    else
+        Play<false>(count, rules, outcomes, deal);
 }
 
 void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
                const Rules& rules) {
-    std::vector<Start> starts(count);
-    constexpr int kSideBySide = 8;  // 4 measured as fast, 1 and 2 slower
-    std::size_t i = 0;
-    for (; i + kSideBySide <= count; i += kSideBySide) Prepare<kSideBySide>(decks + i, &starts[i]);
-    for (; i < count; ++i) Prepare<1>(decks + i, &starts[i]);
-    if (rules.passes == kUnlimitedPasses)
-        PlayPrepared<true>(starts, ForLanes(rules), outcomes);
-    else
-        PlayPrepared<false>(starts, ForLanes(rules), outcomes);
+    PlayDealt(count, rules, outcomes, [decks](std::size_t first, int) { return decks + first; });
+}
+
+void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
+               const Rules& rules) {
+    BatchDraws batch;
+    std::uint8_t decks[kBatchDeals][kDeckCards];
+    PlayDealt(count, rules, outcomes, [&](std::size_t deal, int deals) {
+        DrawBatch(static_cast<std::uint32_t>(first + deal), batch);
+        ShuffleBatch(batch, deals, decks);
+        return decks;
+    });
 }
 
 }  // namespace HWY_NAMESPACE
@@ -427,7 +494,13 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace play_lanes {
 HWY_EXPORT(PlayDecks);
+HWY_EXPORT(PlayTicks);
 }  // namespace play_lanes
+
+void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
+               const Rules& rules) {
+    HWY_DYNAMIC_DISPATCH(play_lanes::PlayTicks)(first, count, outcomes, rules);
+}
 
 void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
                const Rules& rules) {
