@@ -280,16 +280,18 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
     // The three cards that may be played are all known from the piles as the step found them,
     // so that finding them waits for none of the decisions above: a slot card, the top of
     // nakyvakasipakka, or the first fitting card of kasipakka, which the turn brings on top.
-    V card = hn::And(play,
-                     hn::IfVecThenElse(fromSlot, LowestBit(d, slotCards),
-                                       hn::IfVecThenElse(topFits, topCard, LowestBit(d, fitting))));
+    // Its successor is looked up before the step knows whether it plays, off the decisions'
+    // path; what the step changes is masked by `play` after.
+    V candidate = hn::IfVecThenElse(fromSlot, LowestBit(d, slotCards),
+                                    hn::IfVecThenElse(topFits, topCard, LowestBit(d, fitting)));
     V bit[kSuccessorPlanes];
     for (int k = 0; k < kSuccessorPlanes; ++k)
-        bit[k] = hn::IfThenElseZero(hn::TestBit(hn::Load(d, successors.plane[k]), card),
+        bit[k] = hn::IfThenElseZero(hn::TestBit(hn::Load(d, successors.plane[k]), candidate),
                                     hn::Set(d, std::uint64_t{1} << k));
     static_assert(kSuccessorPlanes == 6);
     V successor = hn::Or(hn::Or3(bit[0], bit[1], bit[2]), hn::Or3(bit[3], bit[4], bit[5]));
-    V next = hn::Xor(s.next, hn::Or(card, hn::And(play, hn::Shl(one, successor))));
+    V card = hn::And(play, candidate);
+    V next = hn::Xor(s.next, hn::And(play, hn::Or(candidate, hn::Shl(one, successor))));
     s.next = hn::And(next, hn::Set(d, kEveryPosition));
     s.hand = hn::AndNot(card, s.hand);
 
