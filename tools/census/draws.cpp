@@ -15,7 +15,7 @@ namespace draws {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-constexpr int kChains = 8;  // vectors of chains in flight
+constexpr int kChains = 16;  // vectors of chains in flight: 8 measured 10 % slower
 constexpr std::uint32_t kShift = 397;
 constexpr std::uint32_t kLastWord = kShift + kDeckCards - 1;
 

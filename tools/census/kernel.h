@@ -92,9 +92,11 @@ void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealO
 
 // The draws Random(56) of a batch of deals of consecutive ticks, draw k of deal d at
 // draws[k][d], and the decks that the shuffle makes of the draws of the batch's first deals.
-constexpr int kBatchDeals = 128;
+constexpr int kBatchDeals = 256;
 struct BatchDraws {
-    alignas(64) std::uint32_t draws[kDeckCards][kBatchDeals];
+    // A row is a little longer than the batch, so that the 56 draws of a deal, one a row, do
+    // not all fall into the few sets of the first-level cache that a stride of 1 KiB reaches.
+    alignas(64) std::uint32_t draws[kDeckCards][kBatchDeals + 16];
 };
 void DrawBatch(std::uint32_t first, BatchDraws& batch);
 void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDeckCards]);
