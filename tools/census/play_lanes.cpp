@@ -28,10 +28,6 @@ using M = hn::Mask<D>;
 constexpr int kGroupLanes = 8;  // at most, in 512 bits
 constexpr int kGroups = 3;      // whose steps overlap; kernel.h says what was measured
 constexpr int kSuccessorPlanes = 6;
-// The successor of a card of rank 15: a position past every deck, whose bit the step clears
-// from the next cards.
-constexpr std::uint8_t kNoSuccessor = 63;
-constexpr std::uint64_t kEveryPosition = (std::uint64_t{1} << kDeckCards) - 1;
 
 // The games of one group of lanes, one game a lane, as the step works on them in registers.
 struct Lanes {
@@ -64,7 +60,8 @@ LaneRules ForLanes(const Rules& rules) {
 }
 
 // What the step only reads, kept in memory: the position of the card of the same suit one
-// rank up, in bit planes, or kNoSuccessor for the cards of rank 15.
+// rank up, in bit planes. A card of rank 15 is its own successor: the step takes the card from
+// the next cards and puts its successor in at once, so that it then only takes it out.
 struct SuccessorPlanes {
     alignas(64) std::uint64_t plane[kSuccessorPlanes][kGroupLanes];
 };
@@ -90,15 +87,15 @@ HWY_INLINE void BitPlanes(const std::uint8_t bytes[64], std::uint64_t planes[], 
 #endif
 }
 
-// The card number one rank up in the same suit, by card number; 0 above rank 15.
+// The card number one rank up in the same suit, by card number; the card itself at rank 15.
 constexpr auto kSuccessorNumber = [] {
     std::array<std::uint8_t, 64> successor{};
     for (int number = 1; number <= kDeckCards; ++number)
-        successor[number] = number % kRanks == 0 ? 0 : static_cast<std::uint8_t>(number + 1);
+        successor[number] = static_cast<std::uint8_t>(number % kRanks == 0 ? number : number + 1);
     return successor;
 }();
 
-// The deck position of the card one rank up from the card at each position, or kNoSuccessor.
+// The deck position of the successor of the card at each position.
 HWY_INLINE void Successors(const std::uint8_t deck[kDeckCards], const std::uint8_t positionOf[64],
                            std::uint8_t successors[64]) {
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3_DL
@@ -132,10 +129,7 @@ struct Waiting {
 template <int kDecks>
 void Prepare(const std::uint8_t (*decks)[kDeckCards], std::uint64_t firstDeal, Waiting& w, int at) {
     alignas(64) std::uint8_t positionOf[kDecks][64];  // by card number; 0 for none
-    for (int i = 0; i < kDecks; ++i) {
-        std::memset(positionOf[i], 0, sizeof positionOf[i]);
-        positionOf[i][0] = kNoSuccessor;
-    }
+    for (int i = 0; i < kDecks; ++i) std::memset(positionOf[i], 0, sizeof positionOf[i]);
     for (int position = 0; position < kDeckCards; ++position)
         for (int i = 0; i < kDecks; ++i)
             positionOf[i][decks[i][position]] = static_cast<std::uint8_t>(position);
@@ -291,8 +285,7 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
     static_assert(kSuccessorPlanes == 6);
     V successor = hn::Or(hn::Or3(bit[0], bit[1], bit[2]), hn::Or3(bit[3], bit[4], bit[5]));
     V card = hn::And(play, candidate);
-    V next = hn::Xor(s.next, hn::And(play, hn::Or(candidate, hn::Shl(one, successor))));
-    s.next = hn::And(next, hn::Set(d, kEveryPosition));
+    s.next = hn::Xor(s.next, hn::And(play, hn::Or(candidate, hn::Shl(one, successor))));
     s.hand = hn::AndNot(card, s.hand);
 
     // The emptied slot takes the top card of piilopino, its highest position: hidden &
