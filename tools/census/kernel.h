@@ -61,25 +61,32 @@ constexpr bool Dealable(const Rules& rules) {
 // - The next cards: one mask holding the position of the next card of every suit that is not
 //   complete; the game is won when it is empty.
 //
-// What play costs, measured on one core of an AVX-512 machine (Zen 5) with BM_KernelPlay; on
-// such a core, comparisons into mask registers and logic between them share two ports a cycle,
-// and logic and selects between vectors go four a cycle.
+// What play costs, measured on one core of an AVX-512 machine (Zen 5) with BM_KernelPlay and
+// BM_KernelDeal; on such a core, vector instructions of every kind, register copies, loads and
+// stores among them, go through at about four a cycle, and play is bound by their count (20
+// more a step of a group cost 9 ns a deal); comparisons into mask registers and logic between
+// them share two ports a cycle.
 // - Kept: the step's conditions as vectors of all-ones lanes, only comparisons making masks
 //   (110 -> 98 ns a deal); the three cards that a step may play found from the piles as the step
 //   finds them, beside its decisions rather than after them, and the successor's bits joined
 //   in a tree (-> 92); three groups of lanes (87; two 92, four no faster, one 162: a group's
 //   steps wait on each other); eight decks prepared side by side, whose positions, stored a byte
-//   at a time, are read back whole (-> 84); conditions used once as masked selects, and "no
-//   successor" as position 63, which the step clears from the next cards, so one bit plane
-//   fewer (-> 80).
-// - Tried and dropped: refilling the lanes every 2, 4 or 8 steps instead of every step, with
-//   ended games frozen until then (85-91, slower: lanes stand idle, and the games do not stay
-//   in registers anyway, three groups being more than the registers hold); copies of the
-//   groups in locals for the compiler to keep in registers (101-107), and two groups so held,
-//   refilled out of line (92 against 78); the positions' loop
-//   unrolled (1 % faster, dropped for the side by side preparation); the end tests joined in
-//   mask registers (no faster); 16 seeding chains in flight (draws 20 -> 18 ns a deal, but the
-//   batch of 256 deals that they need made the whole deal slower, 150 -> 154 ns).
+//   at a time, are read back whole (-> 84); conditions used once as masked selects (-> 80).
+//   Then, with the whole deal measured: ended games left frozen in their lanes and replaced
+//   every 8 steps, by expanding loads from the waiting decks, instead of a test after every
+//   step, which was mispredicted about one step in six, and the lanes going on from one batch
+//   to the next, each batch prepared as they need it (a deal 146 -> 125 ns; play alone stayed
+//   at 78); the successor looked up before the step decides to play (-1 %); the draws of 256
+//   deals at a time from 16 vectors of seeding chains, in rows padded off the cache's few sets
+//   (-> 122; without the padding 128).
+// - Tried and dropped: refilling every 4, 6 or 12 steps (133, 127, 124 ns a deal against 125),
+//   or each group at its own step of the eight (131); copies of the groups in locals for the
+//   compiler to keep in registers, two groups or three (a deal 144 and 137 against 125: the
+//   copies cost more than the loads and stores they save); the shuffle of the next batch done in
+//   slices between steps, to run beside them (153); the top card's fit carried from one step to
+//   the next (the compiler added as many copies as it saved); the outcomes written as packed
+//   bytes (a loop of its own, slower); the positions' loop unrolled (1 % faster, dropped for
+//   the side by side preparation); the end tests joined in mask registers (no faster).
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.

@@ -1,7 +1,7 @@
-// Play in vector lanes: one game a lane, all lanes a step at a time, and a lane that ends its
-// game takes the next deck. Every pile is a mask of deck positions (kernel.h says how). A step
-// plays one card, or ends an iteration of the play loop, with a turn of the hand or a new pass
-// where the rules make one; no lane ever branches.
+// Play in vector lanes: one game a lane, all lanes a step at a time, and a lane whose game
+// ended takes the next deck when the lanes are refilled. Every pile is a mask of deck positions
+// (kernel.h says how). A step plays one card, or ends an iteration of the play loop, with a turn of
+// the hand or a new pass where the rules make one; no lane ever branches.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "census/play_lanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -349,9 +349,9 @@ HWY_INLINE M LaneMask(D d, std::uint64_t bits) {
 }
 
 // The lanes where `mask` holds take the values at `from` in order; the others keep theirs.
-HWY_INLINE V ExpandLoad(D d, M mask, V keep, const std::uint64_t* from) {
+// AVX-512 does it in one instruction (vpexpandq); the other targets lane by lane.
+HWY_INLINE V ExpandLoad([[maybe_unused]] D d, M mask, V keep, const std::uint64_t* from) {
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-    (void)d;  // AVX-512 does it in one instruction
     return V{_mm512_mask_expandloadu_epi64(keep.raw, mask.raw, from)};
 #else
     alignas(64) std::uint64_t lanes[kGroupLanes];
