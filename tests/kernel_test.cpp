@@ -57,15 +57,17 @@ TEST_P(Kernel, EqualsTheEngineOverConsecutiveTicks) {
     ExpectKernelEqualsEngine(first, kConsecutive, engine);
 }
 
-// Ranges that wrap around 2^32, meet the complement pairs of the tick counter, and start and end
-// inside the batches of the draws and the chunks of the lanes.
+// Ranges that wrap around 2^32, meet the complement pairs of the tick counter, start and end
+// inside the batches of the draws, and hold no deal, fewer deals than lanes, or one deal more
+// than a batch.
 TEST_P(Kernel, EqualsTheEngineAtTheEdges) {
     struct Range {
         std::uint32_t first, count;
     };
-    for (Range r : {Range{0, 1}, Range{0xFFFFFFFF, 1}, Range{0xFFFFFF00, 512},
-                    Range{0x7FFFFF81, 255}, Range{0x80000000, 3}, Range{5, 127}, Range{1000, 129},
-                    Range{0xFFFFFC01, 3000}, Range{40000, 1025}}) {
+    for (Range r :
+         {Range{0, 1}, Range{0xFFFFFFFF, 1}, Range{0xFFFFFF00, 512}, Range{0x7FFFFF81, 255},
+          Range{0x80000000, 3}, Range{5, 127}, Range{1000, 129}, Range{0xFFFFFC01, 3000},
+          Range{40000, 1025}, Range{77, 0}, Range{9, 20}, Range{300, 257}}) {
         SCOPED_TRACE(testing::Message() << "ticks " << r.first << " + " << r.count);
         ExpectKernelEqualsEngine(r.first, r.count, EngineOutcomes(r.first, r.count));
     }
