@@ -280,7 +280,7 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
                                     hn::IfVecThenElse(topFits, topCard, LowestBit(d, fitting)));
     V bit[kSuccessorPlanes];
     for (int k = 0; k < kSuccessorPlanes; ++k)
-        bit[k] = hn::IfThenElseZero(hn::TestBit(candidate, hn::Load(d, successors.plane[k])),
+        bit[k] = hn::IfThenElseZero(hn::TestBit(hn::Load(d, successors.plane[k]), candidate),
                                     hn::Set(d, std::uint64_t{1} << k));
     static_assert(kSuccessorPlanes == 6);
     V successor = hn::Or(hn::Or3(bit[0], bit[1], bit[2]), hn::Or3(bit[3], bit[4], bit[5]));
