@@ -64,14 +64,15 @@ constexpr bool Dealable(const Rules& rules) {
 // What play costs, measured on one core of an AVX-512 machine (Zen 5) with BM_KernelPlay and
 // BM_KernelDeal; on such a core, vector instructions of every kind, register copies, loads and
 // stores among them, go through at about four a cycle, and play is bound by their count (20
-// more a step of a group cost 9 ns a deal); comparisons into mask registers and logic between
-// them share two ports a cycle.
+// more vector additions a step of a group cost 9 ns a deal); comparisons into mask registers
+// and logic between them share two ports a cycle.
 // - Kept: the step's conditions as vectors of all-ones lanes, only comparisons making masks
 //   (110 -> 98 ns a deal); the three cards that a step may play found from the piles as the step
 //   finds them, beside its decisions rather than after them, and the successor's bits joined
 //   in a tree (-> 92); three groups of lanes (87; two 92, four no faster, one 162: a group's
 //   steps wait on each other); eight decks prepared side by side, whose positions, stored a byte
-//   at a time, are read back whole (-> 84); conditions used once as masked selects (-> 80).
+//   at a time, are read back whole (-> 84); conditions used once as masked selects, and a card
+//   of rank 15 its own successor, so that no bit plane says "none" (-> 80).
 //   Then, with the whole deal measured: ended games left frozen in their lanes and replaced
 //   every 8 steps, by expanding loads from the waiting decks, instead of a test after every
 //   step, which was mispredicted about one step in six, and the lanes going on from one batch
@@ -85,8 +86,9 @@ constexpr bool Dealable(const Rules& rules) {
 //   copies cost more than the loads and stores they save); the shuffle of the next batch done in
 //   slices between steps, to run beside them (153); the top card's fit carried from one step to
 //   the next (the compiler added as many copies as it saved); the outcomes written as packed
-//   bytes (a loop of its own, slower); the positions' loop unrolled (1 % faster, dropped for
-//   the side by side preparation); the end tests joined in mask registers (no faster).
+//   bytes (a loop of its own, slower); the kernel built with clang 14 (as fast); the positions'
+//   loop unrolled (1 % faster, dropped for the side by side preparation); the end tests joined
+//   in mask registers (no faster).
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.
