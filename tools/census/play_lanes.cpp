@@ -257,13 +257,15 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
     // A new pass when the turn found nothing to play and TooManyRounds does not hold. Such a
     // turn came from apurivi with no slot card fitting and the game not complete, and it
     // turned the whole hand: of TooManyRounds only the last pass is left to ask.
+    // With no limit, no pass is the last, and a pass that played no card ends the game.
     V exhausted = hn::AndNot(found, turn);
-    V newPass = hn::IfThenZeroElse(hn::Eq(s.kierros, lastPassNumber), exhausted);
-    V stuck = zero;
+    V newPass, stuck = zero;
     if constexpr (kUnlimited) {
         stuck = hn::AndNot(s.playedInPass, exhausted);
-        newPass = hn::AndNot(stuck, newPass);
+        newPass = hn::AndNot(stuck, exhausted);
         s.playedInPass = hn::AndNot(newPass, s.playedInPass);
+    } else {
+        newPass = hn::IfThenZeroElse(hn::Eq(s.kierros, lastPassNumber), exhausted);
     }
     s.kierros = hn::Sub(s.kierros, newPass);  // all-ones is -1
     s.turned = hn::AndNot(newPass, s.turned);
@@ -306,7 +308,8 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
     V won = Where(d, hn::Eq(s.next, zero));
     V hiddenAll = Where(d, hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4)));
     // TooManyRounds without its "not won", which the Or with won makes needless.
-    V lastPassOver = Where(d, LastPassOver(d, s, lastPassNumber));
+    V lastPassOver = zero;
+    if constexpr (!kUnlimited) lastPassOver = Where(d, LastPassOver(d, s, lastPassNumber));
     V ended = hn::And(endIteration, hn::Or(hn::Or3(lastPassOver, won, hiddenAll), stuck));
     s.live = hn::AndNot(ended, s.live);
 }
