@@ -79,7 +79,9 @@ constexpr bool Dealable(const Rules& rules) {
 //   to the next, each batch prepared as they need it (a deal 146 -> 125 ns; play alone stayed
 //   at 78); the successor looked up before the step decides to play (-1 %); the draws of 256
 //   deals at a time from 16 vectors of seeding chains, in rows padded off the cache's few sets
-//   (-> 122; without the padding 128).
+//   (-> 122; without the padding 128); with no pass limit, the step asks nothing of a last
+//   pass, which never comes (no limit 13.7 -> 14.3 million games a second with 2 jobs, 0.92 x
+//   the program's rules).
 // - Tried and dropped: refilling every 4, 6 or 12 steps (133, 127, 124 ns a deal against 125),
 //   or each group at its own step of the eight (131); copies of the groups in locals for the
 //   compiler to keep in registers, two groups or three (a deal 144 and 137 against 125: the
