@@ -58,8 +58,9 @@ constexpr bool Dealable(const Rules& rules) {
 //   nakyvakasipakka one by one, so the turned positions are always all those below some
 //   position, and a new pass puts nakyvakasipakka back as it was, which empties the turned mask.
 //   Playing a card only takes its bit out of the hand. So one turned mask is enough.
-// - The next cards: one mask holding the position of the next card of every suit that is not
-//   complete; the game is won when it is empty.
+// - The next cards: one mask holding the position of the next card of every suit; a suit
+//   complete has its own position past the deck's (bits 56..59), so that the game is won when
+//   the mask holds those four alone.
 //
 // What play costs, measured on one core of an AVX-512 machine (Zen 5) with BM_KernelPlay and
 // BM_KernelDeal; on such a core, vector instructions of every kind, register copies, loads and

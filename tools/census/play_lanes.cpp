@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "kernel.h"
@@ -28,6 +29,8 @@ using M = hn::Mask<D>;
 constexpr int kGroupLanes = 8;  // at most, in 512 bits
 constexpr int kGroups = 3;      // whose steps overlap; kernel.h says what was measured
 constexpr int kSuccessorPlanes = 6;
+constexpr int kCompletePosition = kDeckCards;
+constexpr std::uint64_t kAllComplete = std::uint64_t{0xF} << kCompletePosition;
 
 // The games of one group of lanes, one game a lane, as the step works on them in registers.
 struct Lanes {
@@ -60,8 +63,10 @@ LaneRules ForLanes(const Rules& rules) {
 }
 
 // What the step only reads, kept in memory: the position of the card of the same suit one
-// rank up, in bit planes. A card of rank 15 is its own successor: the step takes the card from
-// the next cards and puts its successor in at once, so that it then only takes it out.
+// rank up, in bit planes. A suit complete has a next card all the same, at a position past the
+// deck's, kCompletePosition + its index, which no pile holds: the successor of its card of rank
+// 15. So the next cards are always one a suit; the game is won when they are all past the deck,
+// and they are all in piilopino only when no suit is complete.
 struct SuccessorPlanes {
     alignas(64) std::uint64_t plane[kSuccessorPlanes][kGroupLanes];
 };
@@ -87,11 +92,14 @@ HWY_INLINE void BitPlanes(const std::uint8_t bytes[64], std::uint64_t planes[], 
 #endif
 }
 
-// The card number one rank up in the same suit, by card number; the card itself at rank 15.
+// The card number one rank up in the same suit, by card number; after rank 15, a number past
+// the deck's for the suit complete, whose position is kCompletePosition + the suit's index.
+constexpr int kCompleteNumber = kDeckCards + 1;
 constexpr auto kSuccessorNumber = [] {
     std::array<std::uint8_t, 64> successor{};
     for (int number = 1; number <= kDeckCards; ++number)
-        successor[number] = static_cast<std::uint8_t>(number % kRanks == 0 ? number : number + 1);
+        successor[number] = static_cast<std::uint8_t>(
+            number % kRanks == 0 ? kCompleteNumber + number / kRanks - 1 : number + 1);
     return successor;
 }();
 
@@ -129,7 +137,12 @@ struct Waiting {
 template <int kDecks>
 void Prepare(const std::uint8_t (*decks)[kDeckCards], std::uint64_t firstDeal, Waiting& w, int at) {
     alignas(64) std::uint8_t positionOf[kDecks][64];  // by card number; 0 for none
-    for (int i = 0; i < kDecks; ++i) std::memset(positionOf[i], 0, sizeof positionOf[i]);
+    for (int i = 0; i < kDecks; ++i) {
+        std::memset(positionOf[i], 0, sizeof positionOf[i]);
+        for (int suit = 0; suit < kSuits; ++suit)
+            positionOf[i][kCompleteNumber + suit] =
+                static_cast<std::uint8_t>(kCompletePosition + suit);
+    }
     for (int position = 0; position < kDeckCards; ++position)
         for (int i = 0; i < kDecks; ++i)
             positionOf[i][decks[i][position]] = static_cast<std::uint8_t>(position);
@@ -201,9 +214,39 @@ HWY_INLINE M LastPassOver(D d, const Lanes& s, V lastPassNumber) {
     return hn::And(hn::Eq(s.kierros, lastPassNumber), hn::Eq(movable, hn::Zero(d)));
 }
 
+HWY_INLINE M Won(D d, V next) {
+    return hn::Eq(next, hn::Set(d, kAllComplete));
+}
+
 // TooManyRounds: the last pass is over, and the game is not won.
 HWY_INLINE M TooManyRounds(D d, const Lanes& s, V lastPassNumber) {
-    return hn::And(LastPassOver(d, s, lastPassNumber), hn::Ne(s.next, hn::Zero(d)));
+    return hn::AndNot(Won(d, s.next), LastPassOver(d, s, lastPassNumber));
+}
+
+// NextCardsHidden: the next card of every suit is in piilopino, none past the deck.
+HWY_INLINE M NextCardsHidden(D d, const Lanes& s) {
+    return hn::Eq(hn::AndNot(s.hidden, s.next), hn::Zero(d));
+}
+
+// x shifted left by kBits where the mask holds; AVX-512 does it in one instruction.
+template <int kBits>
+HWY_INLINE V ShiftLeftWhere(M mask, V x) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    return V{_mm512_mask_slli_epi64(x.raw, mask.raw, x.raw, kBits)};
+#else
+    return hn::IfThenElse(mask, hn::ShiftLeft<kBits>(x), x);
+#endif
+}
+
+// The position of the successor of each lane's card as a mask: a one shifted left by 2^k
+// where bit k of the position is set.
+template <std::size_t... k>
+HWY_INLINE V SuccessorOf(D d, const SuccessorPlanes& planes, V card, std::index_sequence<k...>) {
+    V successor = hn::Set(d, 1);
+    ((successor =
+          ShiftLeftWhere<1 << k>(hn::TestBit(hn::Load(d, planes.plane[k]), card), successor)),
+     ...);
+    return successor;
 }
 
 // The lanes where a mask holds, as a vector of all-ones lanes. The step keeps its conditions
@@ -238,14 +281,14 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
     V slotCards = hn::And(s.next, s.slots);
     V fromSlot = hn::IfThenElseZero(hn::Ne(slotCards, zero), inApurivi);
 
-    // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit
-    // and the game is not complete, up to the first fitting card, which is then on top, or to
+    // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit,
+    // up to the first fitting card, which is then on top, or to
     // its end, when the top still does not fit.
     V handStep = hn::AndNot(fromSlot, inApurivi);
     V onHand = hn::Or(handStep, inRun);
     V topFits = Where(d, VisibleTopFits(d, s.next, s.hand, s.turned));
     V topCard = HighestBit(d, hn::And(s.next, hn::And(s.hand, s.turned)));  // when it fits
-    V turn = hn::IfThenElseZero(hn::Ne(s.next, zero), hn::AndNot(topFits, handStep));
+    V turn = hn::AndNot(topFits, handStep);
     V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
     V found = Where(d, hn::Ne(fitting, zero));
     // Turned: every position up to the lowest fitting one (all of them when none fits).
@@ -280,14 +323,10 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
     // path; what the step changes is masked by `play` after.
     V candidate = hn::IfVecThenElse(fromSlot, LowestBit(d, slotCards),
                                     hn::IfVecThenElse(topFits, topCard, LowestBit(d, fitting)));
-    V bit[kSuccessorPlanes];
-    for (int k = 0; k < kSuccessorPlanes; ++k)
-        bit[k] = hn::IfThenElseZero(hn::TestBit(hn::Load(d, successors.plane[k]), candidate),
-                                    hn::Set(d, std::uint64_t{1} << k));
-    static_assert(kSuccessorPlanes == 6);
-    V successor = hn::Or(hn::Or3(bit[0], bit[1], bit[2]), hn::Or3(bit[3], bit[4], bit[5]));
+    V successor =
+        SuccessorOf(d, successors, candidate, std::make_index_sequence<kSuccessorPlanes>{});
     V card = hn::And(play, candidate);
-    s.next = hn::Xor(s.next, hn::And(play, hn::Or(candidate, hn::Shl(one, successor))));
+    s.next = hn::Xor(s.next, hn::And(play, hn::Or(candidate, successor)));
     s.hand = hn::AndNot(card, s.hand);
 
     // The emptied slot takes the top card of piilopino, its highest position: hidden &
@@ -303,14 +342,16 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
     s.visibleRun = runGoesOn;
     V endIteration = hn::Or(handDone, hn::AndNot(runGoesOn, fromHand));
 
-    // The end tests after an iteration; the top of nakyvakasipakka does not fit here.
-    s.iterations = hn::Sub(s.iterations, endIteration);
-    V won = Where(d, hn::Eq(s.next, zero));
-    V hiddenAll = Where(d, hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4)));
+    // The end tests after an iteration; the top of nakyvakasipakka does not fit here. A game
+    // won ends at once, in its iteration's middle when its last card came from apurivi: the
+    // rest of that iteration would only find it won.
+    V won = hn::IfThenElseZero(Won(d, s.next), s.live);
+    s.iterations = hn::Sub(s.iterations, hn::Or(endIteration, won));
+    V hiddenAll = Where(d, NextCardsHidden(d, s));
     // TooManyRounds without its "not won", which the Or with won makes needless.
     V lastPassOver = zero;
     if constexpr (!kUnlimited) lastPassOver = Where(d, LastPassOver(d, s, lastPassNumber));
-    V ended = hn::And(endIteration, hn::Or(hn::Or3(lastPassOver, won, hiddenAll), stuck));
+    V ended = hn::Or(won, hn::And(endIteration, hn::Or3(lastPassOver, hiddenAll, stuck)));
     s.live = hn::AndNot(ended, s.live);
 }
 
@@ -321,12 +362,10 @@ HWY_INLINE V Endings(D d, const Lanes& s, V lastPassNumber) {
     auto end = [d](GameEnd e) { return hn::Set(d, static_cast<std::uint64_t>(e)); };
     V hiddenOrStuck = end(GameEnd::NextCardsHidden);
     if constexpr (kUnlimited) {
-        M hiddenAll = hn::Eq(hn::PopulationCount(hn::And(s.next, s.hidden)), hn::Set(d, 4));
-        hiddenOrStuck = hn::IfThenElse(hiddenAll, hiddenOrStuck, end(GameEnd::Stuck));
+        hiddenOrStuck = hn::IfThenElse(NextCardsHidden(d, s), hiddenOrStuck, end(GameEnd::Stuck));
     }
-    return hn::IfThenElse(
-        TooManyRounds(d, s, lastPassNumber), end(GameEnd::PassLimit),
-        hn::IfThenElse(hn::Eq(s.next, hn::Zero(d)), end(GameEnd::Won), hiddenOrStuck));
+    return hn::IfThenElse(TooManyRounds(d, s, lastPassNumber), end(GameEnd::PassLimit),
+                          hn::IfThenElse(Won(d, s.next), end(GameEnd::Won), hiddenOrStuck));
 }
 
 // A group of lanes: its games, what play reads of each, and the deal of each.
