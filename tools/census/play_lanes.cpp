@@ -194,7 +194,13 @@ HWY_INLINE V HighestBit(D d, V x) {
     const hn::RebindToSigned<D> di;
     V exponent = hn::And(hn::BitCast(d, hn::ConvertTo(df, hn::BitCast(di, x))),
                          hn::Set(d, 0xFFF0000000000000ull));
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    // One instruction: a power of two below 2^63 needs none of the fix-up for values out of
+    // range that Highway's conversion adds (four more).
+    return V{_mm512_cvttpd_epi64(hn::BitCast(df, exponent).raw)};
+#else
     return hn::BitCast(d, hn::ConvertTo(di, hn::BitCast(df, exponent)));
+#endif
 }
 
 // The top card of nakyvakasipakka fits: of the turned cards, those that fit and those that do
