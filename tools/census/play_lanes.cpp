@@ -121,12 +121,13 @@ HWY_INLINE void Successors(const std::uint8_t deck[kDeckCards], const std::uint8
 
 // The decks prepared for play and waiting for a lane, in the order of the run, laid out so that
 // a group of lanes loads the next few in one go: of waiting deck i, the successor planes, the
-// next cards and its deal number. There is room for a batch and the leftovers of the one before.
+// next cards and the address of its outcome. There is room for a batch and the leftovers of the one
+// before.
 constexpr int kWaitingRoom = kBatchDeals + kGroups * kGroupLanes;
 struct Waiting {
     alignas(64) std::uint64_t plane[kSuccessorPlanes][kWaitingRoom];
     alignas(64) std::uint64_t next[kWaitingRoom];
-    alignas(64) std::uint64_t deal[kWaitingRoom];
+    alignas(64) std::uint64_t outcome[kWaitingRoom];
     int count = 0;  // decks taken .. count - 1 wait
     int taken = 0;
 };
@@ -135,7 +136,7 @@ struct Waiting {
 // positions of each are stored a byte at a time, and read back whole, which waits for the
 // stores; side by side, the waits overlap.
 template <int kDecks>
-void Prepare(const std::uint8_t (*decks)[kDeckCards], std::uint64_t firstDeal, Waiting& w, int at) {
+void Prepare(const std::uint8_t (*decks)[kDeckCards], DealOutcome* outcomes, Waiting& w, int at) {
     alignas(64) std::uint8_t positionOf[kDecks][64];  // by card number; 0 for none
     for (int i = 0; i < kDecks; ++i) {
         std::memset(positionOf[i], 0, sizeof positionOf[i]);
@@ -156,27 +157,26 @@ void Prepare(const std::uint8_t (*decks)[kDeckCards], std::uint64_t firstDeal, W
         for (int lowest = 1; lowest < kDeckCards; lowest += kRanks)
             next |= std::uint64_t{1} << positionOf[i][lowest];
         w.next[at + i] = next;
-        w.deal[at + i] = firstDeal + static_cast<std::uint64_t>(i);
+        w.outcome[at + i] = reinterpret_cast<std::uintptr_t>(outcomes + i);
     }
 }
 
-// Keeps the decks still waiting and prepares `count` more after them, the first of them deal
-// `firstDeal`.
+// Keeps the decks still waiting and prepares `count` more after them, whose outcomes go to
+// `outcomes` on.
 HWY_INLINE void PrepareMore(const std::uint8_t (*decks)[kDeckCards], int count,
-                            std::uint64_t firstDeal, Waiting& w) {
+                            DealOutcome* outcomes, Waiting& w) {
     const int left = w.count - w.taken;
     auto keep = [&](std::uint64_t* column) {
         std::memmove(column, column + w.taken, static_cast<std::size_t>(left) * sizeof *column);
     };
     for (auto& plane : w.plane) keep(plane);
     keep(w.next);
-    keep(w.deal);
+    keep(w.outcome);
     constexpr int kSideBySide = 8;  // 4 measured as fast, 1 and 2 slower
     int i = 0;
     for (; i + kSideBySide <= count; i += kSideBySide)
-        Prepare<kSideBySide>(decks + i, firstDeal + static_cast<std::uint64_t>(i), w, left + i);
-    for (; i < count; ++i)
-        Prepare<1>(decks + i, firstDeal + static_cast<std::uint64_t>(i), w, left + i);
+        Prepare<kSideBySide>(decks + i, outcomes + i, w, left + i);
+    for (; i < count; ++i) Prepare<1>(decks + i, outcomes + i, w, left + i);
     w.count = left + count;
     w.taken = 0;
 }
@@ -374,12 +374,11 @@ HWY_INLINE V Endings(D d, const Lanes& s, V lastPassNumber) {
                           hn::IfThenElse(Won(d, s.next), end(GameEnd::Won), hiddenOrStuck));
 }
 
-// A group of lanes: its games, what play reads of each, and the deal of each.
+// A group of lanes: its games, what play reads of each, and where the outcome of each goes.
 struct Group {
     Lanes s;
     SuccessorPlanes successors;
-    alignas(64) std::uint64_t deal[kGroupLanes];
-    std::uint64_t holding;  // the lanes whose game's outcome is not written yet, a bit each
+    alignas(64) std::uint64_t outcome[kGroupLanes];  // addresses
 };
 
 HWY_INLINE std::uint64_t LaneBits(D d, M mask) {
@@ -415,11 +414,12 @@ HWY_INLINE Lanes EmptyLanes(D d) {
     return Lanes{zero, zero, zero, zero, zero, zero, zero, zero, zero, zero};
 }
 
-// Writes the outcomes of the games that ended, the lanes of `ended`. Every lane is written,
-// those that did not end into a scratch outcome, so that no branch waits on how many ended.
+// Writes the outcome of the game in every lane, so that no branch waits on which games
+// ended: a game that ended writes its own; a game still played writes one that it overwrites
+// when it ends; a game that ended before writes its own again, as it stays frozen; a lane that
+// never had a game writes into a scratch outcome.
 template <bool kUnlimited>
-HWY_INLINE void Retire(D d, const Group& g, std::uint64_t ended, V lastPassNumber,
-                       DealOutcome* outcomes) {
+HWY_INLINE void Retire(D d, const Group& g, V lastPassNumber) {
     const Lanes& s = g.s;
     // The cards played are those no longer in apurivi, piilopino or the hand.
     V left = hn::PopulationCount(hn::Or(hn::Or(s.slots, s.hidden), s.hand));
@@ -429,18 +429,16 @@ HWY_INLINE void Retire(D d, const Group& g, std::uint64_t ended, V lastPassNumbe
     hn::Store(hn::Or(hn::Or(Endings<kUnlimited>(d, s, lastPassNumber), hn::ShiftLeft<8>(played)),
                      passAndIterations),
               d, packed);
-    DealOutcome scratch;
-    for (int lane = 0; lane < static_cast<int>(hn::Lanes(d)); ++lane) {
-        DealOutcome* to[2] = {&scratch, outcomes + g.deal[lane]};
-        *to[ended >> lane & 1] = {static_cast<GameEnd>(packed[lane] & 0xFF),
-                                  static_cast<std::uint8_t>(packed[lane] >> 8),
-                                  static_cast<std::uint16_t>(packed[lane] >> 16),
-                                  static_cast<std::uint8_t>(packed[lane] >> 32)};
-    }
+    for (int lane = 0; lane < static_cast<int>(hn::Lanes(d)); ++lane)
+        *reinterpret_cast<DealOutcome*>(g.outcome[lane]) = {
+            static_cast<GameEnd>(packed[lane] & 0xFF), static_cast<std::uint8_t>(packed[lane] >> 8),
+            static_cast<std::uint16_t>(packed[lane] >> 16),
+            static_cast<std::uint8_t>(packed[lane] >> 32)};
 }
 
-// The lanes with no game take the next waiting decks, as many as there are.
-HWY_INLINE void StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
+// The lanes with no game take the next waiting decks, as many as there are. Says whether the
+// group plays a game.
+HWY_INLINE bool StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
     Lanes& s = g.s;
     std::uint64_t free = LaneBits(d, hn::Not(hn::MaskFromVec(s.live)));
     const int left = w.count - w.taken;
@@ -450,7 +448,7 @@ HWY_INLINE void StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
         std::uint64_t* plane = g.successors.plane[k];
         hn::Store(ExpandLoad(d, started, hn::Load(d, plane), &w.plane[k][w.taken]), d, plane);
     }
-    hn::Store(ExpandLoad(d, started, hn::Load(d, g.deal), &w.deal[w.taken]), d, g.deal);
+    hn::Store(ExpandLoad(d, started, hn::Load(d, g.outcome), &w.outcome[w.taken]), d, g.outcome);
     s.next = ExpandLoad(d, started, s.next, &w.next[w.taken]);
     w.taken += std::popcount(free);
     s.live = hn::Or(s.live, hn::VecFromMask(d, started));
@@ -462,7 +460,7 @@ HWY_INLINE void StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
     s.iterations = hn::IfThenZeroElse(started, s.iterations);
     s.visibleRun = hn::IfThenZeroElse(started, s.visibleRun);
     s.playedInPass = hn::IfThenZeroElse(started, s.playedInPass);
-    g.holding = LaneBits(d, hn::MaskFromVec(s.live));
+    return !hn::AllFalse(d, hn::MaskFromVec(s.live));
 }
 
 // Plays `count` decks, which deal(first, n) gives n at a time, in groups of lanes whose steps
@@ -480,27 +478,26 @@ void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal de
     const LaneRules rules = ForLanes(played);
     const V lastPassNumber = hn::Set(d, rules.lastPass);
     Waiting w;
+    DealOutcome scratch;
     Group groups[kGroups];
     for (Group& g : groups) {
         g.s = EmptyLanes(d);
         g.successors = {};
-        std::fill(std::begin(g.deal), std::end(g.deal), 0);
-        g.holding = 0;
+        std::fill(std::begin(g.outcome), std::end(g.outcome),
+                  reinterpret_cast<std::uintptr_t>(&scratch));
     }
     for (std::size_t dealt = 0;;) {
         if (w.count - w.taken < kGroups * lanes && dealt < count) {
             int more = static_cast<int>(std::min<std::size_t>(kBatchDeals, count - dealt));
-            PrepareMore(deal(dealt, more), more, dealt, w);
+            PrepareMore(deal(dealt, more), more, outcomes + dealt, w);
             dealt += static_cast<std::size_t>(more);
         }
-        std::uint64_t holding = 0;
+        bool playing = false;
         for (Group& g : groups) {
-            std::uint64_t ended = g.holding & ~LaneBits(d, hn::MaskFromVec(g.s.live));
-            Retire<kUnlimited>(d, g, ended, lastPassNumber, outcomes);
-            StartGames(d, g, w, rules);
-            holding |= g.holding;
+            Retire<kUnlimited>(d, g, lastPassNumber);
+            playing |= StartGames(d, g, w, rules);
         }
-        if (holding == 0) break;
+        if (!playing) break;
         for (int step = 0; step < kRefillSteps; ++step)
             for (Group& g : groups) Step<kUnlimited>(d, g.s, g.successors, lastPassNumber);
     }
