@@ -34,22 +34,23 @@ constexpr std::uint64_t kAllComplete = std::uint64_t{0xF} << kCompletePosition;
 
 // The games of one group of lanes, one game a lane, as the step works on them in registers.
 struct Lanes {
-    V next;    // the next card of each suit not complete
-    V slots;   // apurivi
-    V hidden;  // piilopino
-    V hand;    // kasipakka and nakyvakasipakka
-    V turned;  // hand cards in it are nakyvakasipakka
-    V kierros, iterations;
+    V next;          // the next card of each suit not complete
+    V slots;         // apurivi
+    V hidden;        // piilopino
+    V hand;          // kasipakka and nakyvakasipakka
+    V turned;        // hand cards in it are nakyvakasipakka
+    V counts;        // kierros in the upper half, the iterations in the lower
     V visibleRun;    // playing down nakyvakasipakka
     V live;          // a game is in the lane
     V playedInPass;  // with no pass limit: a card was played since the pass began
 };
 
-// The rules as the lanes use them: the piles of the deal, and the last pass, which kierros
-// never reaches when there is no limit.
+// The rules as the lanes use them: the piles of the deal, and the most counts before the last
+// pass, which they never pass when there is no limit.
+constexpr int kPassShift = 32;
 struct LaneRules {
     std::uint64_t slots, hidden, hand;
-    std::uint64_t lastPass;
+    std::uint64_t beforeLastPass;
 };
 
 LaneRules ForLanes(const Rules& rules) {
@@ -58,7 +59,9 @@ LaneRules ForLanes(const Rules& rules) {
     lane.slots = first(rules.slots);
     lane.hidden = first(rules.slots + rules.hidden) & ~lane.slots;
     lane.hand = first(kDeckCards) & ~lane.slots & ~lane.hidden;
-    lane.lastPass = static_cast<std::uint64_t>(rules.passes);  // 0 when unlimited
+    lane.beforeLastPass = rules.passes == kUnlimitedPasses
+                              ? std::uint64_t{INT64_MAX}
+                              : (static_cast<std::uint64_t>(rules.passes) << kPassShift) - 1;
     return lane;
 }
 
@@ -212,12 +215,17 @@ HWY_INLINE M VisibleTopFits(D d, V next, V hand, V turned) {
                                     hn::BitCast(di, hn::AndNot(next, visible))));
 }
 
+HWY_INLINE M InLastPass(D d, const Lanes& s, V beforeLastPass) {
+    const hn::RebindToSigned<D> di;
+    return hn::RebindMask(d, hn::Gt(hn::BitCast(di, s.counts), hn::BitCast(di, beforeLastPass)));
+}
+
 // The last pass is over and no card can move: the top of nakyvakasipakka does not fit where
 // this is asked.
-HWY_INLINE M LastPassOver(D d, const Lanes& s, V lastPassNumber) {
+HWY_INLINE M LastPassOver(D d, const Lanes& s, V beforeLastPass) {
     // kasipakka, and the slot cards that fit: (hand & ~turned) | (next & slots)
     V movable = hn::Or(hn::AndNot(s.turned, s.hand), hn::And(s.next, s.slots));
-    return hn::And(hn::Eq(s.kierros, lastPassNumber), hn::Eq(movable, hn::Zero(d)));
+    return hn::And(InLastPass(d, s, beforeLastPass), hn::Eq(movable, hn::Zero(d)));
 }
 
 HWY_INLINE M Won(D d, V next) {
@@ -225,8 +233,8 @@ HWY_INLINE M Won(D d, V next) {
 }
 
 // TooManyRounds: the last pass is over, and the game is not won.
-HWY_INLINE M TooManyRounds(D d, const Lanes& s, V lastPassNumber) {
-    return hn::AndNot(Won(d, s.next), LastPassOver(d, s, lastPassNumber));
+HWY_INLINE M TooManyRounds(D d, const Lanes& s, V beforeLastPass) {
+    return hn::AndNot(Won(d, s.next), LastPassOver(d, s, beforeLastPass));
 }
 
 // NextCardsHidden: the next card of every suit is in piilopino, none past the deck.
@@ -274,7 +282,7 @@ HWY_INLINE V Where(D d, M mask) {
 //   PlayFromVisible  fromHand, then inRun (visibleRun) while the card under it fits
 //   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden), stuck
 template <bool kUnlimited>
-HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPassNumber) {
+HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeLastPass) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
     V inRun = hn::And(s.live, s.visibleRun);
@@ -314,9 +322,8 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
         newPass = hn::AndNot(stuck, exhausted);
         s.playedInPass = hn::AndNot(newPass, s.playedInPass);
     } else {
-        newPass = hn::IfThenZeroElse(hn::Eq(s.kierros, lastPassNumber), exhausted);
+        newPass = hn::IfThenZeroElse(InLastPass(d, s, beforeLastPass), exhausted);
     }
-    s.kierros = hn::Sub(s.kierros, newPass);  // all-ones is -1
     s.turned = hn::AndNot(newPass, s.turned);
 
     // The card played; its successor takes its place among the next cards.
@@ -352,11 +359,13 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
     // won ends at once, in its iteration's middle when its last card came from apurivi: the
     // rest of that iteration would only find it won.
     V won = hn::IfThenElseZero(Won(d, s.next), s.live);
-    s.iterations = hn::Sub(s.iterations, hn::Or(endIteration, won));
+    // An all-ones lane is -1.
+    s.counts =
+        hn::Sub(hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(newPass)), hn::Or(endIteration, won));
     V hiddenAll = Where(d, NextCardsHidden(d, s));
     // TooManyRounds without its "not won", which the Or with won makes needless.
     V lastPassOver = zero;
-    if constexpr (!kUnlimited) lastPassOver = Where(d, LastPassOver(d, s, lastPassNumber));
+    if constexpr (!kUnlimited) lastPassOver = Where(d, LastPassOver(d, s, beforeLastPass));
     V ended = hn::Or(won, hn::And(endIteration, hn::Or3(lastPassOver, hiddenAll, stuck)));
     s.live = hn::AndNot(ended, s.live);
 }
@@ -364,13 +373,13 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V lastPas
 // How the games that a step ended ended, by the end tests in their order; a game that none of
 // them ended is stuck.
 template <bool kUnlimited>
-HWY_INLINE V Endings(D d, const Lanes& s, V lastPassNumber) {
+HWY_INLINE V Endings(D d, const Lanes& s, V beforeLastPass) {
     auto end = [d](GameEnd e) { return hn::Set(d, static_cast<std::uint64_t>(e)); };
     V hiddenOrStuck = end(GameEnd::NextCardsHidden);
     if constexpr (kUnlimited) {
         hiddenOrStuck = hn::IfThenElse(NextCardsHidden(d, s), hiddenOrStuck, end(GameEnd::Stuck));
     }
-    return hn::IfThenElse(TooManyRounds(d, s, lastPassNumber), end(GameEnd::PassLimit),
+    return hn::IfThenElse(TooManyRounds(d, s, beforeLastPass), end(GameEnd::PassLimit),
                           hn::IfThenElse(Won(d, s.next), end(GameEnd::Won), hiddenOrStuck));
 }
 
@@ -411,7 +420,7 @@ HWY_INLINE V ExpandLoad([[maybe_unused]] D d, M mask, V keep, const std::uint64_
 
 HWY_INLINE Lanes EmptyLanes(D d) {
     const V zero = hn::Zero(d);
-    return Lanes{zero, zero, zero, zero, zero, zero, zero, zero, zero, zero};
+    return Lanes{zero, zero, zero, zero, zero, zero, zero, zero, zero};
 }
 
 // Writes the outcome of the game in every lane, so that no branch waits on which games
@@ -419,14 +428,16 @@ HWY_INLINE Lanes EmptyLanes(D d) {
 // when it ends; a game that ended before writes its own again, as it stays frozen; a lane that
 // never had a game writes into a scratch outcome.
 template <bool kUnlimited>
-HWY_INLINE void Retire(D d, const Group& g, V lastPassNumber) {
+HWY_INLINE void Retire(D d, const Group& g, V beforeLastPass) {
     const Lanes& s = g.s;
     // The cards played are those no longer in apurivi, piilopino or the hand.
     V left = hn::PopulationCount(hn::Or(hn::Or(s.slots, s.hidden), s.hand));
     V played = hn::Sub(hn::Set(d, kDeckCards), left);
     alignas(64) std::uint64_t packed[kGroupLanes];
-    V passAndIterations = hn::Or(hn::ShiftLeft<16>(s.iterations), hn::ShiftLeft<32>(s.kierros));
-    hn::Store(hn::Or(hn::Or(Endings<kUnlimited>(d, s, lastPassNumber), hn::ShiftLeft<8>(played)),
+    static_assert(kPassShift == 32);
+    V passAndIterations = hn::Or(hn::ShiftLeft<16>(hn::And(s.counts, hn::Set(d, 0xFFFF))),
+                                 hn::And(s.counts, hn::Set(d, 0xFFFFFFFF00000000ull)));
+    hn::Store(hn::Or(hn::Or(Endings<kUnlimited>(d, s, beforeLastPass), hn::ShiftLeft<8>(played)),
                      passAndIterations),
               d, packed);
     for (int lane = 0; lane < static_cast<int>(hn::Lanes(d)); ++lane)
@@ -456,8 +467,7 @@ HWY_INLINE bool StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
     s.hidden = hn::IfThenElse(started, hn::Set(d, rules.hidden), s.hidden);
     s.hand = hn::IfThenElse(started, hn::Set(d, rules.hand), s.hand);
     s.turned = hn::IfThenZeroElse(started, s.turned);
-    s.kierros = hn::IfThenElse(started, hn::Set(d, 1), s.kierros);
-    s.iterations = hn::IfThenZeroElse(started, s.iterations);
+    s.counts = hn::IfThenElse(started, hn::Set(d, std::uint64_t{1} << kPassShift), s.counts);
     s.visibleRun = hn::IfThenZeroElse(started, s.visibleRun);
     s.playedInPass = hn::IfThenZeroElse(started, s.playedInPass);
     return !hn::AllFalse(d, hn::MaskFromVec(s.live));
@@ -476,7 +486,7 @@ void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal de
     const int lanes = static_cast<int>(hn::Lanes(d));
     HWY_DASSERT(lanes <= kGroupLanes);
     const LaneRules rules = ForLanes(played);
-    const V lastPassNumber = hn::Set(d, rules.lastPass);
+    const V beforeLastPass = hn::Set(d, rules.beforeLastPass);
     Waiting w;
     DealOutcome scratch;
     Group groups[kGroups];
@@ -494,12 +504,12 @@ void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal de
         }
         bool playing = false;
         for (Group& g : groups) {
-            Retire<kUnlimited>(d, g, lastPassNumber);
+            Retire<kUnlimited>(d, g, beforeLastPass);
             playing |= StartGames(d, g, w, rules);
         }
         if (!playing) break;
         for (int step = 0; step < kRefillSteps; ++step)
-            for (Group& g : groups) Step<kUnlimited>(d, g.s, g.successors, lastPassNumber);
+            for (Group& g : groups) Step<kUnlimited>(d, g.s, g.successors, beforeLastPass);
     }
 }
 
