@@ -106,6 +106,14 @@ constexpr auto kSuccessorNumber = [] {
     return successor;
 }();
 
+// The positions by card number that no deck changes: those of the suits complete; 0 for none.
+constexpr auto kPositionsPastTheDeck = [] {
+    std::array<std::uint8_t, 64> position{};
+    for (int suit = 0; suit < kSuits; ++suit)
+        position[kCompleteNumber + suit] = static_cast<std::uint8_t>(kCompletePosition + suit);
+    return position;
+}();
+
 // The deck position of the successor of the card at each position.
 HWY_INLINE void Successors(const std::uint8_t deck[kDeckCards], const std::uint8_t positionOf[64],
                            std::uint8_t successors[64]) {
@@ -140,13 +148,9 @@ struct Waiting {
 // stores; side by side, the waits overlap.
 template <int kDecks>
 void Prepare(const std::uint8_t (*decks)[kDeckCards], DealOutcome* outcomes, Waiting& w, int at) {
-    alignas(64) std::uint8_t positionOf[kDecks][64];  // by card number; 0 for none
-    for (int i = 0; i < kDecks; ++i) {
-        std::memset(positionOf[i], 0, sizeof positionOf[i]);
-        for (int suit = 0; suit < kSuits; ++suit)
-            positionOf[i][kCompleteNumber + suit] =
-                static_cast<std::uint8_t>(kCompletePosition + suit);
-    }
+    alignas(64) std::uint8_t positionOf[kDecks][64];  // by card number
+    for (int i = 0; i < kDecks; ++i)
+        std::memcpy(positionOf[i], kPositionsPastTheDeck.data(), sizeof positionOf[i]);
     for (int position = 0; position < kDeckCards; ++position)
         for (int i = 0; i < kDecks; ++i)
             positionOf[i][decks[i][position]] = static_cast<std::uint8_t>(position);
@@ -285,7 +289,7 @@ template <bool kUnlimited>
 HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeLastPass) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
-    V inRun = hn::And(s.live, s.visibleRun);
+    V inRun = s.visibleRun;  // never set in a lane whose game ended
     V inApurivi = hn::AndNot(inRun, s.live);
 
     // PlayFromApurivi plays the fitting slot cards of the lowest slot first, but the order
