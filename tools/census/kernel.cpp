@@ -20,7 +20,7 @@ void Shuffle(const BatchDraws& batch, int first, std::uint8_t (*decks)[kDeckCard
 }  // namespace
 
 void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDeckCards]) {
-    constexpr int kSideBySide = 4;  // more side by side measured no faster
+    constexpr int kSideBySide = 8;  // a deck 24 ns; 4 side by side 28, 12 or 16 side by side 28.5
     int deal = 0;
     for (; deal + kSideBySide <= count; deal += kSideBySide)
         Shuffle<kSideBySide>(batch, deal, decks + deal);
