@@ -282,15 +282,15 @@ HWY_INLINE V Where(D d, M mask) {
 // How the engine's procedures show in the step:
 //   PlayGame         an iteration: a step inApurivi, then steps on the hand up to endIteration
 //   PlayFromApurivi  fromSlot: a fitting slot card played, its slot refilled from piilopino
-//   HandStep         handStep: topFits plays; else turn (TurnHand); else newPass
-//   PlayFromVisible  fromHand, then inRun (visibleRun) while the card under it fits
+//   HandStep         onHand: topFits plays; else turn (TurnHand); else exhausted, newPass
+//   PlayFromVisible  fromHand, then visibleRun while the card under it fits
 //   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden), stuck
 template <bool kUnlimited>
 HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeLastPass) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
-    V inRun = s.visibleRun;  // never set in a lane whose game ended
-    V inApurivi = hn::AndNot(inRun, s.live);
+    // A run goes on only in a live lane, and only where the top of nakyvakasipakka fits.
+    V inApurivi = hn::AndNot(s.visibleRun, s.live);
 
     // PlayFromApurivi plays the fitting slot cards of the lowest slot first, but the order
     // changes only the trace: a fitting card fits until it is played, whatever else is played
@@ -300,26 +300,23 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     V fromSlot = hn::IfThenElseZero(hn::Ne(slotCards, zero), inApurivi);
 
     // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit,
-    // up to the first fitting card, which is then on top, or to
-    // its end, when the top still does not fit.
-    V handStep = hn::AndNot(fromSlot, inApurivi);
-    V onHand = hn::Or(handStep, inRun);
+    // up to the first fitting card, which is then on top, or to its end, when the top still
+    // does not fit; then HandStep ends without playing.
+    V onHand = hn::AndNot(fromSlot, s.live);
     V topFits = Where(d, VisibleTopFits(d, s.next, s.hand, s.turned));
     V topCard = HighestBit(d, hn::And(s.next, hn::And(s.hand, s.turned)));  // when it fits
-    V turn = hn::AndNot(topFits, handStep);
+    V turn = hn::AndNot(topFits, onHand);
     V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
     V found = Where(d, hn::Ne(fitting, zero));
     // Turned: every position up to the lowest fitting one (all of them when none fits).
     s.turned = hn::IfVecThenElse(turn, hn::Xor(fitting, hn::Sub(fitting, one)), s.turned);
-    V fits = hn::OrAnd(topFits, turn, found);
-    V fromHand = hn::And(onHand, fits);
-    V handDone = hn::AndNot(fits, onHand);  // HandStep ends without playing
+    V fromHand = hn::And(onHand, hn::Or(topFits, found));
+    V exhausted = hn::AndNot(found, turn);
 
     // A new pass when the turn found nothing to play and TooManyRounds does not hold. Such a
     // turn came from apurivi with no slot card fitting and the game not complete, and it
     // turned the whole hand: of TooManyRounds only the last pass is left to ask.
     // With no limit, no pass is the last, and a pass that played no card ends the game.
-    V exhausted = hn::AndNot(found, turn);
     V newPass, stuck = zero;
     if constexpr (kUnlimited) {
         stuck = hn::AndNot(s.playedInPass, exhausted);
@@ -334,12 +331,13 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     V play = hn::Or(fromSlot, fromHand);
     if constexpr (kUnlimited) s.playedInPass = hn::Or(s.playedInPass, play);
     // The three cards that may be played are all known from the piles as the step found them,
-    // so that finding them waits for none of the decisions above: a slot card, the top of
-    // nakyvakasipakka, or the first fitting card of kasipakka, which the turn brings on top.
+    // so that finding them waits for none of the decisions above but fromSlot: a slot card, the
+    // top of nakyvakasipakka, or the first fitting card of kasipakka, which the turn brings on
+    // top.
     // Its successor is looked up before the step knows whether it plays, off the decisions'
     // path; what the step changes is masked by `play` after.
-    V candidate = hn::IfVecThenElse(fromSlot, LowestBit(d, slotCards),
-                                    hn::IfVecThenElse(topFits, topCard, LowestBit(d, fitting)));
+    V candidate = hn::IfVecThenElse(hn::AndNot(fromSlot, topFits), topCard,
+                                    LowestBit(d, hn::IfVecThenElse(fromSlot, slotCards, fitting)));
     V successor =
         SuccessorOf(d, successors, candidate, std::make_index_sequence<kSuccessorPlanes>{});
     V card = hn::And(play, candidate);
@@ -357,7 +355,7 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     // at once rather than in a step of its own.
     V runGoesOn = hn::IfThenElseZero(VisibleTopFits(d, s.next, s.hand, s.turned), fromHand);
     s.visibleRun = runGoesOn;
-    V endIteration = hn::Or(handDone, hn::AndNot(runGoesOn, fromHand));
+    V endIteration = hn::Or(exhausted, hn::AndNot(runGoesOn, fromHand));
 
     // The end tests after an iteration; the top of nakyvakasipakka does not fit here. A game
     // won ends at once, in its iteration's middle when its last card came from apurivi: the
