@@ -308,8 +308,6 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     V turn = hn::AndNot(topFits, onHand);
     V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
     V found = Where(d, hn::Ne(fitting, zero));
-    // Turned: every position up to the lowest fitting one (all of them when none fits).
-    s.turned = hn::IfVecThenElse(turn, hn::Xor(fitting, hn::Sub(fitting, one)), s.turned);
     V fromHand = hn::And(onHand, hn::Or(topFits, found));
     V exhausted = hn::AndNot(found, turn);
 
@@ -325,7 +323,10 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     } else {
         newPass = hn::IfThenZeroElse(InLastPass(d, s, beforeLastPass), exhausted);
     }
-    s.turned = hn::AndNot(newPass, s.turned);
+    // Turned: every position up to the lowest fitting one, all of them when none fits, and
+    // none when a new pass begins.
+    s.turned = hn::IfVecThenElse(turn, hn::AndNot(newPass, hn::Xor(fitting, hn::Sub(fitting, one))),
+                                 s.turned);
 
     // The card played; its successor takes its place among the next cards.
     V play = hn::Or(fromSlot, fromHand);
@@ -347,8 +348,7 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     // The emptied slot takes the top card of piilopino, its highest position: hidden &
     // hidden >> 1 is piilopino without its top (its positions run unbroken), and the Xor of the
     // two is that top.
-    V hidden =
-        hn::IfVecThenElse(fromSlot, hn::And(s.hidden, hn::ShiftRight<1>(s.hidden)), s.hidden);
+    V hidden = hn::AndNot(hn::AndNot(hn::ShiftRight<1>(s.hidden), fromSlot), s.hidden);
     s.slots = hn::Or(hn::AndNot(card, s.slots), hn::Xor(s.hidden, hidden));
     s.hidden = hidden;
     // A card played from the hand ends the iteration when the card below it does not fit,
