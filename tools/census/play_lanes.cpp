@@ -334,9 +334,8 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     // The three cards that may be played are all known from the piles as the step found them,
     // so that finding them waits for none of the decisions above but fromSlot: a slot card, the
     // top of nakyvakasipakka, or the first fitting card of kasipakka, which the turn brings on
-    // top.
-    // Its successor is looked up before the step knows whether it plays, off the decisions'
-    // path; what the step changes is masked by `play` after.
+    // top. Its successor is looked up before the step knows whether it plays, off the
+    // decisions' path; what the step changes is masked by `play` after.
     V candidate = hn::IfVecThenElse(hn::AndNot(fromSlot, topFits), topCard,
                                     LowestBit(d, hn::IfVecThenElse(fromSlot, slotCards, fitting)));
     V successor =
