@@ -32,7 +32,7 @@ constexpr int kMostDecks = kVectors * kMostLanes;
 
 template <int kBits>
 HWY_INLINE V RotateLeft(V x) {
-    return hn::Or(hn::ShiftLeft<kBits>(x), hn::ShiftRight<64 - kBits>(x));
+    return hn::RotateRight<64 - kBits>(x);  // one instruction on AVX-512
 }
 
 struct Generators {
@@ -108,22 +108,22 @@ void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
             g.s2[v] = hn::Load(d, words[2] + v * lanes);
             g.s3[v] = hn::Load(d, words[3] + v * lanes);
         }
-        bool again = false;  // some draw may have to be drawn again
+        // The least lower half of a product: below 64 only where some word is one that
+        // Lemire's method may draw again.
+        V least = hn::Set(d, ~std::uint64_t{0});
         for (int k = kDeckCards - 1; k > 0; --k) {
             for (int v = 0; v < kVectors; ++v) {
                 V upper, lower;
                 Product(d, Next(g, v), static_cast<std::uint32_t>(k + 1), upper, lower);
                 hn::Store(upper, d, draws[k] + v * lanes);
-                // The lower half of the product is below 64 only for words that Lemire's
-                // method may draw again.
-                if (!hn::AllTrue(d, hn::Ne(hn::ShiftRight<6>(lower), hn::Zero(d)))) again = true;
+                least = hn::Min(least, lower);
             }
         }
         int j = 0;
         for (; j + kSideBySide <= decksNow; j += kSideBySide)
             Shuffle<kSideBySide>(draws, j, decks + start);
         for (; j < decksNow; ++j) Shuffle<1>(draws, j, decks + start);
-        if (again)
+        if (!hn::AllTrue(d, hn::Ne(hn::ShiftRight<6>(least), hn::Zero(d))))
             for (int j = 0; j < decksNow; ++j)
                 FairDeck(seed, first + start + static_cast<std::size_t>(j), decks[start + j]);
     }
