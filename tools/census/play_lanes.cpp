@@ -363,11 +363,10 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     // An all-ones lane is -1.
     s.counts =
         hn::Sub(hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(newPass)), hn::Or(endIteration, won));
-    V hiddenAll = Where(d, NextCardsHidden(d, s));
     // TooManyRounds without its "not won", which the Or with won makes needless.
-    V lastPassOver = zero;
-    if constexpr (!kUnlimited) lastPassOver = Where(d, LastPassOver(d, s, beforeLastPass));
-    V ended = hn::Or(won, hn::And(endIteration, hn::Or3(lastPassOver, hiddenAll, stuck)));
+    M endTests = NextCardsHidden(d, s);
+    if constexpr (!kUnlimited) endTests = hn::Or(endTests, LastPassOver(d, s, beforeLastPass));
+    V ended = hn::Or(won, hn::And(endIteration, hn::Or(Where(d, endTests), stuck)));
     s.live = hn::AndNot(ended, s.live);
 }
 
