@@ -91,8 +91,9 @@ constexpr bool Dealable(const Rules& rules) {
 //   outcome at a refill to an address it keeps, so that the refill picks no lanes (a deal
 //   116.5 -> 113.0); kierros and the iterations in one vector (one load and store fewer, as
 //   many instructions); HandStep's tests shared with the run down the hand (-> 109, 70.9 ->
-//   68.8) and one select each for the turned positions and piilopino (-> 107); the decks
-//   shuffled eight side by side (a deck 28 -> 24 ns).
+//   68.8) and one select each for the turned positions and piilopino (-> 107); the end tests
+//   joined as masks (-> 106, and with no pass limit 110 -> 103; as fast); the decks shuffled
+//   eight side by side (a deck 28 -> 24 ns).
 // - Tried and dropped: refilling every 4, 6 or 12 steps (133, 127, 124 ns a deal against 125),
 //   or each group at its own step of the eight (131); copies of the groups in locals for the
 //   compiler to keep in registers, two groups or three (a deal 144 and 137 against 125: the
@@ -100,17 +101,18 @@ constexpr bool Dealable(const Rules& rules) {
 //   slices between steps, to run beside them (153); the top card's fit carried from one step to
 //   the next (the compiler added as many copies as it saved); the outcomes written as packed
 //   bytes (a loop of its own, slower); the kernel built with clang 14 (as fast); the positions'
-//   loop unrolled (1 % faster, dropped for the side by side preparation); the end tests joined
-//   in mask registers (no faster). Later, at 111 instructions: apurivi, piilopino and the hand
-//   as one mask of the cards not played (as many instructions: GCC added as many register
-//   copies as it saved operations; with no pass limit 116 against 110); the top card of
-//   nakyvakasipakka found first and its fit tested on it (112, slower: its conversion waits on
-//   the decisions' path); two groups, or two or three kept in locals (201 instructions for two
-//   group steps, but play 83 ns against 73: two groups' steps wait on each other; three 105 a
-//   group step, 82 ns); four groups and refilling every 6 steps (as fast); the kernel built
-//   with clang 14 (101 instructions, but a deal 151 ns against 117); decks prepared 4 or 16
-//   side by side (as fast, slower); fair decks shuffled eight side by side (15.2 against 15.6
-//   million games a second).
+//   loop unrolled (1 % faster, dropped for the side by side preparation). Later, at 111
+//   instructions: apurivi, piilopino and the hand as one mask of the cards not played (as many
+//   instructions: GCC added as many register copies as it saved operations; with no pass limit 116
+//   against 110); the top card of nakyvakasipakka found first and its fit tested on it (112,
+//   slower: its conversion waits on the decisions' path); two groups, or two or three kept in
+//   locals (201 instructions for two group steps, but play 83 ns against 73: two groups' steps wait
+//   on each other; three 105 a group step, 82 ns); four groups (as fast); the kernel built with
+//   clang 14 (101 instructions, but a deal 151 ns against 117); decks prepared 4 or 16 side by side
+//   (as fast, slower); refilling every 6, 10 or 12 steps (as fast); the mapping of a draw
+//   multiplying by 7 as 8 x - x (as fast: the draws are not bound by the multipliers); fair decks
+//   shuffled eight side by side (15.2 against 15.6 million games a second), or seeded by SplitMix64
+//   in lanes (as fast).
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.
