@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,7 @@ constexpr std::uint64_t kAllComplete = std::uint64_t{0xF} << kCompletePosition;
 
 // The games of one group of lanes, one game a lane, as the step works on them in registers.
 struct Lanes {
-    V next;          // the next card of each suit not complete
+    V next;          // the next card of each suit, past the deck when it is complete
     V slots;         // apurivi
     V hidden;        // piilopino
     V hand;          // kasipakka and nakyvakasipakka
@@ -60,7 +61,7 @@ LaneRules ForLanes(const Rules& rules) {
     lane.hidden = first(rules.slots + rules.hidden) & ~lane.slots;
     lane.hand = first(kDeckCards) & ~lane.slots & ~lane.hidden;
     lane.beforeLastPass = rules.passes == kUnlimitedPasses
-                              ? std::uint64_t{INT64_MAX}
+                              ? std::uint64_t{std::numeric_limits<std::int64_t>::max()}
                               : (static_cast<std::uint64_t>(rules.passes) << kPassShift) - 1;
     return lane;
 }
@@ -132,8 +133,8 @@ HWY_INLINE void Successors(const std::uint8_t deck[kDeckCards], const std::uint8
 
 // The decks prepared for play and waiting for a lane, in the order of the run, laid out so that
 // a group of lanes loads the next few in one go: of waiting deck i, the successor planes, the
-// next cards and the address of its outcome. There is room for a batch and the leftovers of the one
-// before.
+// next cards and the address of its outcome. There is room for a batch and the leftovers of the
+// one before.
 constexpr int kWaitingRoom = kBatchDeals + kGroups * kGroupLanes;
 struct Waiting {
     alignas(64) std::uint64_t plane[kSuccessorPlanes][kWaitingRoom];
@@ -219,6 +220,8 @@ HWY_INLINE M VisibleTopFits(D d, V next, V hand, V turned) {
                                     hn::BitCast(di, hn::AndNot(next, visible))));
 }
 
+// kierros is the last pass: the counts are past the most before it, compared as signed numbers,
+// which every target compares.
 HWY_INLINE M InLastPass(D d, const Lanes& s, V beforeLastPass) {
     const hn::RebindToSigned<D> di;
     return hn::RebindMask(d, hn::Gt(hn::BitCast(di, s.counts), hn::BitCast(di, beforeLastPass)));
@@ -360,7 +363,7 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     // won ends at once, in its iteration's middle when its last card came from apurivi: the
     // rest of that iteration would only find it won.
     V won = hn::IfThenElseZero(Won(d, s.next), s.live);
-    // An all-ones lane is -1.
+    // Subtracting a lane of all ones adds one: an iteration, and a pass in the upper half.
     s.counts =
         hn::Sub(hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(newPass)), hn::Or(endIteration, won));
     // TooManyRounds without its "not won", which the Or with won makes needless.
