@@ -86,6 +86,19 @@ TEST_P(KernelUnderRules, IsTheReferenceOnAGridOfRuleSets) {
     }
 }
 
+TEST_P(KernelUnderRules, PlaysFairDecksAsTheyAreDealt) {
+    const Rules rules{3, 4, 10};
+    constexpr std::uint64_t kSeed = 5, kFirst = 1000;
+    constexpr std::size_t kCount = 700;  // batches, and part of one
+    std::vector<DealOutcome> kernel(kCount);
+    PlayFair(kSeed, kFirst, kCount, kernel.data(), rules);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        std::uint8_t deck[kDeckCards];
+        FairDeck(kSeed, kFirst + i, deck);
+        ASSERT_EQ(kernel[i], PlayByRules(deck, rules)) << "deck " << kFirst + i;
+    }
+}
+
 TEST_P(KernelUnderRules, PlaysTheDealsOfTicksByOtherRules) {
     const Rules rules{kUnlimitedPasses, 4, 10};
     constexpr std::uint32_t kFirst = 0xFFFFFF00, kCount = 700;  // across the wrap to 0

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -56,17 +56,13 @@ class Census {
     // Plays blocks until none is left or the census stops.
     void Work() {
         std::vector<DealOutcome> outcomes(kBlockDeals);
-        auto decks =
-            std::make_unique<std::uint8_t[][kDeckCards]>(played_.fairSeed ? kBlockDeals : 0);
         for (std::uint64_t b; !stop_ && (b = nextBlock_++) < blocks_;) {
             std::uint64_t first = from_ + b * kBlockDeals;
             auto count = static_cast<std::uint32_t>(std::min(to_, first + kBlockDeals) - first);
-            if (played_.fairSeed) {
-                FairDecks(*played_.fairSeed, first, count, decks.get());
-                PlayDecks(decks.get(), count, outcomes.data(), played_.rules);
-            } else {
+            if (played_.fairSeed)
+                PlayFair(*played_.fairSeed, first, count, outcomes.data(), played_.rules);
+            else
                 PlayTicks(static_cast<std::uint32_t>(first), count, outcomes.data(), played_.rules);
-            }
             BlockResult result;
             for (std::uint32_t i = 0; i < count; ++i) {
                 Add(result.totals, first + i, outcomes[i]);

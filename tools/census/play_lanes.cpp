@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "fair.h"
 #include "kernel.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -625,6 +626,15 @@ void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
     });
 }
 
+void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
+              const Rules& rules) {
+    std::uint8_t decks[kBatchDeals][kDeckCards];
+    PlayDealt(count, rules, outcomes, [&](std::size_t deal, int deals) {
+        FairDecks(seed, first + deal, static_cast<std::size_t>(deals), decks);
+        return decks;
+    });
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace play_lanes
 HWY_AFTER_NAMESPACE();
@@ -633,6 +643,7 @@ HWY_AFTER_NAMESPACE();
 namespace play_lanes {
 HWY_EXPORT(PlayDecks);
 HWY_EXPORT(PlayTicks);
+HWY_EXPORT(PlayFair);
 }  // namespace play_lanes
 
 void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
@@ -643,5 +654,9 @@ void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
 void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
                const Rules& rules) {
     HWY_DYNAMIC_DISPATCH(play_lanes::PlayDecks)(decks, count, outcomes, rules);
+}
+void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
+              const Rules& rules) {
+    HWY_DYNAMIC_DISPATCH(play_lanes::PlayFair)(seed, first, count, outcomes, rules);
 }
 #endif
