@@ -12,11 +12,11 @@
 void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
                std::uint8_t (*decks)[kDeckCards]);
 
+// The same decks one at a time, with no vector unit: the reference that the lanes are held to.
+void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]);
+
 // The outcomes of decks first .. first + count - 1 of the seed, each dealt as play needs it.
 void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
               const Rules& rules = kProgramRules);
-
-// The same decks one at a time, with no vector unit: the reference that the lanes are held to.
-void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]);
 
 constexpr std::uint64_t kFairGolden = 0x9E3779B97F4A7C15;

@@ -655,6 +655,7 @@ void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealO
                const Rules& rules) {
     HWY_DYNAMIC_DISPATCH(play_lanes::PlayDecks)(decks, count, outcomes, rules);
 }
+
 void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
               const Rules& rules) {
     HWY_DYNAMIC_DISPATCH(play_lanes::PlayFair)(seed, first, count, outcomes, rules);
