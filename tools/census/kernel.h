@@ -94,6 +94,13 @@ constexpr bool Dealable(const Rules& rules) {
 //   68.8) and one select each for the turned positions and piilopino (-> 107); the end tests
 //   joined as masks (-> 106, and with no pass limit 110 -> 103; as fast); the decks shuffled
 //   eight side by side (a deck 28 -> 24 ns).
+//   Then, with play at 71 ns a deal, 18 % of it preparing decks, most of that the positions by
+//   card number stored a byte at a time: the decks prepared in vector registers, bit k of the
+//   positions as a mask by card number looked up by each successor's number (vpshufbitqmb;
+//   play 71.3 -> 66.0 ns, a deal 114.6 -> 105.8, the preparation 9 % of play), the Ors of their
+//   lanes folded six vectors together (-1.5 ns); fair decks dealt a batch at a time as play
+//   takes them instead of a block's 3.6 MB of decks first (fair decks 17.0 -> 18.4 million games a
+//   second with 2 jobs, best of 3, the program's rules 17.1 -> 17.7).
 // - Tried and dropped: refilling every 4, 6 or 12 steps (133, 127, 124 ns a deal against 125),
 //   or each group at its own step of the eight (131); copies of the groups in locals for the
 //   compiler to keep in registers, two groups or three (a deal 144 and 137 against 125: the
@@ -112,7 +119,14 @@ constexpr bool Dealable(const Rules& rules) {
 //   (as fast, slower); refilling every 6, 10 or 12 steps (as fast); the mapping of a draw
 //   multiplying by 7 as 8 x - x (as fast: the draws are not bound by the multipliers); fair decks
 //   shuffled eight side by side (15.2 against 15.6 million games a second), or seeded by SplitMix64
-//   in lanes (as fast).
+//   in lanes (as fast). Later, at 103 instructions a group step: the planes read from memory by
+//   the tests themselves (inline assembly; GCC then kept the three groups in registers, 97
+//   instructions a group step with 14 register copies: play 5 % faster alone, but the census 1 to
+//   3 % slower); the first masked shift of the successor as a choice of two constants, and a new
+//   pass as a select that keeps (GCC made the same code); the draws stored as bytes, so that the
+//   shuffle reads those of eight decks in one load (the shuffle 1.4 ns faster, the draws 1 to 2.5
+//   slower from narrowing them); the shuffle of a batch in slices between the seeding steps of
+//   the next, to run beside them (a deal 137-148 -> 158-166 ns, measured on a loaded machine).
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.
