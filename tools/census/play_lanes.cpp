@@ -219,8 +219,8 @@ HWY_INLINE void PrepareInLanes(const std::uint8_t deck[kDeckCards], DealOutcome*
     const __m512i one = _mm512_set1_epi64(1);
     __m512i row[kRows];
     for (int j = 0; j + 1 < kRows; ++j) {
-        __m128i numbers = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(deck + 8 * j));
-        row[j] = _mm512_sllv_epi64(one, _mm512_cvtepu8_epi64(numbers));
+        __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(deck + 8 * j));
+        row[j] = _mm512_sllv_epi64(one, _mm512_cvtepu8_epi64(eight));
     }
     row[kRows - 1] = _mm512_load_si512(kPastTheDeck.data());
     __m512i any = _mm512_setzero_si512();
@@ -230,17 +230,16 @@ HWY_INLINE void PrepareInLanes(const std::uint8_t deck[kDeckCards], DealOutcome*
     const __m512i successors =
         _mm512_permutexvar_epi8(numbers, _mm512_loadu_si512(kSuccessorNumber.data()));
     __m512i bit[kSuccessorPlanes];
-    for (int k = 0; k < kSuccessorPlanes; ++k) {
+    for (int k = 0; k < 3; ++k) {
+        __mmask8 lanes = 0;
+        for (int lane = 0; lane < 8; ++lane)
+            lanes |= static_cast<__mmask8>((lane >> k & 1) << lane);
+        bit[k] = _mm512_maskz_mov_epi64(lanes, any);
+    }
+    for (int k = 3; k < kSuccessorPlanes; ++k) {
         bit[k] = _mm512_setzero_si512();
-        if (k < 3) {
-            __mmask8 lanes = 0;
-            for (int lane = 0; lane < 8; ++lane)
-                lanes |= static_cast<__mmask8>((lane >> k & 1) << lane);
-            bit[k] = _mm512_maskz_mov_epi64(lanes, any);
-        } else {
-            for (int j = 0; j < kRows; ++j)
-                if (j >> (k - 3) & 1) bit[k] = _mm512_or_si512(bit[k], row[j]);
-        }
+        for (int j = 0; j < kRows; ++j)
+            if (j >> (k - 3) & 1) bit[k] = _mm512_or_si512(bit[k], row[j]);
     }
     static_assert(kSuccessorPlanes == 6);
     OrsOfLanes(bit, bit);
