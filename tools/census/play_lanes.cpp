@@ -42,7 +42,7 @@ struct Lanes {
     V hand;          // kasipakka and nakyvakasipakka
     V turned;        // hand cards in it are nakyvakasipakka
     V counts;        // kierros in the upper half, the iterations in the lower
-    V visibleRun;    // playing down nakyvakasipakka
+    V onHand;        // the step before played from the hand, or exhausted it
     V live;          // a game is in the lane
     V playedInPass;  // with no pass limit: a card was played since the pass began
 };
@@ -133,8 +133,8 @@ constexpr std::uint64_t kFirstNumbers = [] {
 // The decks prepared for play and waiting for a lane, in the order of the run, laid out so that
 // a group of lanes loads the next few in one go: of waiting deck i, the successor planes, the
 // next cards and the address of its outcome. There is room for a batch and the leftovers of the
-// one before.
-constexpr int kWaitingRoom = kBatchDeals + kGroups * kGroupLanes;
+// one before, and past them for the group's loads, which read a group's lanes whole.
+constexpr int kWaitingRoom = kBatchDeals + kGroups * kGroupLanes + kGroupLanes;
 struct Waiting {
     alignas(64) std::uint64_t plane[kSuccessorPlanes][kWaitingRoom];
     alignas(64) std::uint64_t next[kWaitingRoom];
@@ -296,42 +296,54 @@ HWY_INLINE V HighestBit(D d, V x) {
 #endif
 }
 
-// The top card of nakyvakasipakka fits: of the turned cards, those that fit and those that do
-// not are disjoint masks, and the one that holds the highest card is the larger number.
-HWY_INLINE M VisibleTopFits(D d, V next, V hand, V turned) {
+// All-ones lanes where a > b, for a and b below 2^63: b - a is then negative. The step keeps
+// its conditions as such lanes, for logic and selects between vectors, three inputs at once.
+// AVX-512 compares only into mask registers, and there a comparison costs play as much as three
+// vector operations (twelve more a group step: 25 ns a deal; twelve more additions: 7.6), so it
+// subtracts and spreads the sign instead.
+HWY_INLINE V GreaterLanes(D d, V a, V b) {
     const hn::RebindToSigned<D> di;
-    V visible = hn::And(hand, turned);
-    return hn::RebindMask(d, hn::Gt(hn::BitCast(di, hn::And(next, visible)),
-                                    hn::BitCast(di, hn::AndNot(next, visible))));
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    return hn::BitCast(d, hn::ShiftRight<63>(hn::BitCast(di, hn::Sub(b, a))));
+#else
+    return hn::VecFromMask(d, hn::RebindMask(d, hn::Gt(hn::BitCast(di, a), hn::BitCast(di, b))));
+#endif
 }
 
-// kierros is the last pass: the counts are past the most before it, compared as signed numbers,
-// which every target compares.
-HWY_INLINE M InLastPass(D d, const Lanes& s, V beforeLastPass) {
-    const hn::RebindToSigned<D> di;
-    return hn::RebindMask(d, hn::Gt(hn::BitCast(di, s.counts), hn::BitCast(di, beforeLastPass)));
+// The top card of nakyvakasipakka fits: of the turned cards, those that fit and those that do
+// not are disjoint masks, and the one that holds the highest card is the larger number.
+HWY_INLINE V VisibleTopFits(D d, V next, V hand, V turned) {
+    V visible = hn::And(hand, turned);
+    return GreaterLanes(d, hn::And(next, visible), hn::AndNot(next, visible));
+}
+
+// kierros is the last pass: the counts are past the most before it.
+HWY_INLINE V InLastPass(D d, const Lanes& s, V beforeLastPass) {
+    return GreaterLanes(d, s.counts, beforeLastPass);
 }
 
 // The last pass is over and no card can move: the top of nakyvakasipakka does not fit where
 // this is asked.
-HWY_INLINE M LastPassOver(D d, const Lanes& s, V beforeLastPass) {
+HWY_INLINE V LastPassOver(D d, const Lanes& s, V beforeLastPass) {
     // kasipakka, and the slot cards that fit: (hand & ~turned) | (next & slots)
     V movable = hn::Or(hn::AndNot(s.turned, s.hand), hn::And(s.next, s.slots));
-    return hn::And(InLastPass(d, s, beforeLastPass), hn::Eq(movable, hn::Zero(d)));
+    return hn::AndNot(GreaterLanes(d, movable, hn::Zero(d)), InLastPass(d, s, beforeLastPass));
 }
 
-HWY_INLINE M Won(D d, V next) {
-    return hn::Eq(next, hn::Set(d, kAllComplete));
+// Every next card is past the deck: as the next cards are one a suit, and the suits complete
+// have the four highest positions, the next cards are then the highest number they can be.
+HWY_INLINE V Won(D d, V next) {
+    return GreaterLanes(d, next, hn::Set(d, kAllComplete - 1));
 }
 
 // TooManyRounds: the last pass is over, and the game is not won.
-HWY_INLINE M TooManyRounds(D d, const Lanes& s, V beforeLastPass) {
+HWY_INLINE V TooManyRounds(D d, const Lanes& s, V beforeLastPass) {
     return hn::AndNot(Won(d, s.next), LastPassOver(d, s, beforeLastPass));
 }
 
-// NextCardsHidden: the next card of every suit is in piilopino, none past the deck.
-HWY_INLINE M NextCardsHidden(D d, const Lanes& s) {
-    return hn::Eq(hn::AndNot(s.hidden, s.next), hn::Zero(d));
+// Not NextCardsHidden: some next card is outside piilopino, or past the deck.
+HWY_INLINE V NextCardShown(D d, const Lanes& s) {
+    return GreaterLanes(d, hn::AndNot(s.hidden, s.next), hn::Zero(d));
 }
 
 // x shifted left by kBits where the mask holds; AVX-512 does it in one instruction.
@@ -355,12 +367,29 @@ HWY_INLINE V SuccessorOf(D d, const SuccessorPlanes& planes, V card, std::index_
     return successor;
 }
 
-// The lanes where a mask holds, as a vector of all-ones lanes. The step keeps its conditions
-// so: on AVX-512 a mask lives in a mask register, and the comparisons that make masks and the
-// logic between mask registers share two ports a cycle, while logic and selects between vectors
-// go four a cycle, three inputs at once. Only comparisons make masks in the step.
-HWY_INLINE V Where(D d, M mask) {
-    return hn::VecFromMask(d, mask);
+// Ends the iteration that the step before ended, and the games that the end tests then end. A
+// step on the hand ends its iteration unless it plays a card and the card under it fits, which
+// this step knows first anyway: a step that exhausts the hand leaves a top that does not fit,
+// either as a new pass leaves nakyvakasipakka empty, or as the whole hand turned shows a top
+// that neither fitted as the top nor was found in kasipakka. A game won ends at once, in its
+// iteration's middle when its last card came from apurivi: the rest of that iteration would
+// only find it won. Says where the top of nakyvakasipakka fits; leaves the lanes as if the
+// step before had done all this, so that it may be asked again.
+template <bool kUnlimited>
+HWY_INLINE V FinishIteration(D d, Lanes& s, V beforeLastPass) {
+    V topFits = VisibleTopFits(d, s.next, s.hand, s.turned);
+    V endIteration = hn::AndNot(topFits, s.onHand);
+    V won = hn::And(Won(d, s.next), s.live);
+    // Subtracting a lane of all ones adds one.
+    s.counts = hn::Sub(s.counts, hn::Or(endIteration, won));
+    // No end test holds: not NextCardsHidden, nor TooManyRounds, here without its "not won",
+    // which the Or with won makes needless.
+    V noEndTest = NextCardShown(d, s);
+    if constexpr (!kUnlimited)
+        noEndTest = hn::AndNot(LastPassOver(d, s, beforeLastPass), noEndTest);
+    s.live = hn::AndNot(hn::Or(won, hn::AndNot(noEndTest, endIteration)), s.live);
+    s.onHand = hn::And(topFits, s.onHand);
+    return topFits;
 }
 
 // One step of every live game of the group; a game that ends leaves its lane not live, and
@@ -368,34 +397,35 @@ HWY_INLINE V Where(D d, M mask) {
 // limit on the passes (kUnlimited), a game whose pass played no card ends there, stuck.
 //
 // How the engine's procedures show in the step:
-//   PlayGame         an iteration: a step inApurivi, then steps on the hand up to endIteration
+//   PlayGame         an iteration: a step inApurivi, then steps on the hand up to its end,
+//                    which the next step finishes (FinishIteration)
 //   PlayFromApurivi  fromSlot: a fitting slot card played, its slot refilled from piilopino
 //   HandStep         onHand: topFits plays; else turn (TurnHand); else exhausted, newPass
-//   PlayFromVisible  fromHand, then visibleRun while the card under it fits
+//   PlayFromVisible  fromHand, then onHand again while the card under it fits
 //   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden), stuck
 template <bool kUnlimited>
 HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeLastPass) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
+    V topFits = FinishIteration<kUnlimited>(d, s, beforeLastPass);
     // A run goes on only in a live lane, and only where the top of nakyvakasipakka fits.
-    V inApurivi = hn::AndNot(s.visibleRun, s.live);
+    V inApurivi = hn::AndNot(s.onHand, s.live);
 
     // PlayFromApurivi plays the fitting slot cards of the lowest slot first, but the order
     // changes only the trace: a fitting card fits until it is played, whatever else is played
     // meanwhile, and the refills come from piilopino in its own order whichever slot they fill.
     // So any fitting slot card will do.
     V slotCards = hn::And(s.next, s.slots);
-    V fromSlot = hn::IfThenElseZero(hn::Ne(slotCards, zero), inApurivi);
+    V fromSlot = hn::And(GreaterLanes(d, slotCards, zero), inApurivi);
 
     // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit,
     // up to the first fitting card, which is then on top, or to its end, when the top still
     // does not fit; then HandStep ends without playing.
     V onHand = hn::AndNot(fromSlot, s.live);
-    V topFits = Where(d, VisibleTopFits(d, s.next, s.hand, s.turned));
     V topCard = HighestBit(d, hn::And(s.next, hn::And(s.hand, s.turned)));  // when it fits
     V turn = hn::AndNot(topFits, onHand);
     V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
-    V found = Where(d, hn::Ne(fitting, zero));
+    V found = GreaterLanes(d, fitting, zero);
     V fromHand = hn::And(onHand, hn::Or(topFits, found));
     V exhausted = hn::AndNot(found, turn);
 
@@ -409,7 +439,7 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
         newPass = hn::AndNot(stuck, exhausted);
         s.playedInPass = hn::AndNot(newPass, s.playedInPass);
     } else {
-        newPass = hn::IfThenZeroElse(InLastPass(d, s, beforeLastPass), exhausted);
+        newPass = hn::AndNot(InLastPass(d, s, beforeLastPass), exhausted);
     }
     // Turned: every position up to the lowest fitting one, all of them when none fits, and
     // none when a new pass begins.
@@ -438,24 +468,10 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     V hidden = hn::AndNot(hn::AndNot(hn::ShiftRight<1>(s.hidden), fromSlot), s.hidden);
     s.slots = hn::Or(hn::AndNot(card, s.slots), hn::Xor(s.hidden, hidden));
     s.hidden = hidden;
-    // A card played from the hand ends the iteration when the card below it does not fit,
-    // at once rather than in a step of its own.
-    V runGoesOn = hn::IfThenElseZero(VisibleTopFits(d, s.next, s.hand, s.turned), fromHand);
-    s.visibleRun = runGoesOn;
-    V endIteration = hn::Or(exhausted, hn::AndNot(runGoesOn, fromHand));
-
-    // The end tests after an iteration; the top of nakyvakasipakka does not fit here. A game
-    // won ends at once, in its iteration's middle when its last card came from apurivi: the
-    // rest of that iteration would only find it won.
-    V won = hn::IfThenElseZero(Won(d, s.next), s.live);
-    // Subtracting a lane of all ones adds one: an iteration, and a pass in the upper half.
-    s.counts =
-        hn::Sub(hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(newPass)), hn::Or(endIteration, won));
-    // TooManyRounds without its "not won", which the Or with won makes needless.
-    M endTests = NextCardsHidden(d, s);
-    if constexpr (!kUnlimited) endTests = hn::Or(endTests, LastPassOver(d, s, beforeLastPass));
-    V ended = hn::Or(won, hn::And(endIteration, hn::Or(Where(d, endTests), stuck)));
-    s.live = hn::AndNot(ended, s.live);
+    s.onHand = hn::AndNot(stuck, onHand);
+    // A pass, in the upper half of the counts; a game stuck ends here, its iteration with it.
+    s.counts = hn::Sub(hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(newPass)), stuck);
+    s.live = hn::AndNot(stuck, s.live);
 }
 
 // How the games that a step ended ended, by the end tests in their order; a game that none of
@@ -465,10 +481,10 @@ HWY_INLINE V Endings(D d, const Lanes& s, V beforeLastPass) {
     auto end = [d](GameEnd e) { return hn::Set(d, static_cast<std::uint64_t>(e)); };
     V hiddenOrStuck = end(GameEnd::NextCardsHidden);
     if constexpr (kUnlimited) {
-        hiddenOrStuck = hn::IfThenElse(NextCardsHidden(d, s), hiddenOrStuck, end(GameEnd::Stuck));
+        hiddenOrStuck = hn::IfVecThenElse(NextCardShown(d, s), end(GameEnd::Stuck), hiddenOrStuck);
     }
-    return hn::IfThenElse(TooManyRounds(d, s, beforeLastPass), end(GameEnd::PassLimit),
-                          hn::IfThenElse(Won(d, s.next), end(GameEnd::Won), hiddenOrStuck));
+    return hn::IfVecThenElse(TooManyRounds(d, s, beforeLastPass), end(GameEnd::PassLimit),
+                             hn::IfVecThenElse(Won(d, s.next), end(GameEnd::Won), hiddenOrStuck));
 }
 
 // A group of lanes: its games, what play reads of each, and where the outcome of each goes.
@@ -493,10 +509,11 @@ HWY_INLINE M LaneMask(D d, std::uint64_t bits) {
 }
 
 // The lanes where `mask` holds take the values at `from` in order; the others keep theirs.
-// AVX-512 does it in one instruction (vpexpandq); the other targets lane by lane.
+// AVX-512 loads a group's lanes whole and expands them (vpexpandq from a register: from memory,
+// as one instruction, play took 4 % longer); the other targets go lane by lane.
 HWY_INLINE V ExpandLoad([[maybe_unused]] D d, M mask, V keep, const std::uint64_t* from) {
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-    return V{_mm512_mask_expandloadu_epi64(keep.raw, mask.raw, from)};
+    return V{_mm512_mask_expand_epi64(keep.raw, mask.raw, _mm512_loadu_si512(from))};
 #else
     alignas(64) std::uint64_t lanes[kGroupLanes];
     hn::Store(keep, d, lanes);
@@ -556,7 +573,7 @@ HWY_INLINE bool StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
     s.hand = hn::IfThenElse(started, hn::Set(d, rules.hand), s.hand);
     s.turned = hn::IfThenZeroElse(started, s.turned);
     s.counts = hn::IfThenElse(started, hn::Set(d, std::uint64_t{1} << kPassShift), s.counts);
-    s.visibleRun = hn::IfThenZeroElse(started, s.visibleRun);
+    s.onHand = hn::IfThenZeroElse(started, s.onHand);
     s.playedInPass = hn::IfThenZeroElse(started, s.playedInPass);
     return !hn::AllFalse(d, hn::MaskFromVec(s.live));
 }
@@ -592,6 +609,8 @@ void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal de
         }
         bool playing = false;
         for (Group& g : groups) {
+            // The games whose iterations the last step ended are retired now, not a round later.
+            FinishIteration<kUnlimited>(d, g.s, beforeLastPass);
             Retire<kUnlimited>(d, g, beforeLastPass);
             playing |= StartGames(d, g, w, rules);
         }
