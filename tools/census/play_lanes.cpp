@@ -586,7 +586,7 @@ HWY_INLINE bool StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
 // run leave lanes idle, and the waiting decks stay in the first-level cache.
 template <bool kUnlimited, class Deal>
 void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal deal) {
-    constexpr int kRefillSteps = 8;
+    constexpr int kRefillSteps = 12;
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     HWY_DASSERT(lanes <= kGroupLanes);
