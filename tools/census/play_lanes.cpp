@@ -29,7 +29,7 @@ using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
 constexpr int kGroupLanes = 8;  // at most, in 512 bits
-constexpr int kGroups = 3;      // whose steps overlap; kernel.h says what was measured
+constexpr int kGroups = 4;      // whose steps overlap; kernel.h says what was measured
 constexpr int kSuccessorPlanes = 6;
 constexpr int kCompletePosition = kDeckCards;
 constexpr std::uint64_t kAllComplete = std::uint64_t{0xF} << kCompletePosition;
