@@ -383,18 +383,25 @@ HWY_INLINE V FinishIteration(D d, Lanes& s, V beforeLastPass) {
     // Subtracting a lane of all ones adds one.
     s.counts = hn::Sub(s.counts, hn::Or(endIteration, won));
     // No end test holds: not NextCardsHidden, nor TooManyRounds, here without its "not won",
-    // which the Or with won makes needless.
+    // which the Or with won makes needless; with no limit on the passes, the game is not stuck:
+    // only a pass that played no card ends by turning the whole hand with no new pass, which
+    // leaves every position turned, the highest bit too.
     V noEndTest = NextCardShown(d, s);
-    if constexpr (!kUnlimited)
+    if constexpr (kUnlimited) {
+        const hn::RebindToSigned<D> di;
+        noEndTest =
+            hn::AndNot(hn::BitCast(d, hn::BroadcastSignBit(hn::BitCast(di, s.turned))), noEndTest);
+    } else {
         noEndTest = hn::AndNot(LastPassOver(d, s, beforeLastPass), noEndTest);
+    }
     s.live = hn::AndNot(hn::Or(won, hn::AndNot(noEndTest, endIteration)), s.live);
     s.onHand = hn::And(topFits, s.onHand);
     return topFits;
 }
 
 // One step of every live game of the group; a game that ends leaves its lane not live, and
-// the steps after leave the lane as it is until it takes the next deck. With no
-// limit on the passes (kUnlimited), a game whose pass played no card ends there, stuck.
+// the steps after leave the lane as it is until it takes the next deck. With no limit on the
+// passes (kUnlimited), a game whose pass played no card is stuck, and ends with its iteration.
 //
 // How the engine's procedures show in the step:
 //   PlayGame         an iteration: a step inApurivi, then steps on the hand up to its end,
@@ -433,10 +440,9 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     // turn came from apurivi with no slot card fitting and the game not complete, and it
     // turned the whole hand: of TooManyRounds only the last pass is left to ask.
     // With no limit, no pass is the last, and a pass that played no card ends the game.
-    V newPass, stuck = zero;
+    V newPass;
     if constexpr (kUnlimited) {
-        stuck = hn::AndNot(s.playedInPass, exhausted);
-        newPass = hn::AndNot(stuck, exhausted);
+        newPass = hn::And(s.playedInPass, exhausted);
         s.playedInPass = hn::AndNot(newPass, s.playedInPass);
     } else {
         newPass = hn::AndNot(InLastPass(d, s, beforeLastPass), exhausted);
@@ -468,10 +474,9 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
     V hidden = hn::AndNot(hn::AndNot(hn::ShiftRight<1>(s.hidden), fromSlot), s.hidden);
     s.slots = hn::Or(hn::AndNot(card, s.slots), hn::Xor(s.hidden, hidden));
     s.hidden = hidden;
-    s.onHand = hn::AndNot(stuck, onHand);
-    // A pass, in the upper half of the counts; a game stuck ends here, its iteration with it.
-    s.counts = hn::Sub(hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(newPass)), stuck);
-    s.live = hn::AndNot(stuck, s.live);
+    s.onHand = onHand;
+    // A pass, in the upper half of the counts.
+    s.counts = hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(newPass));
 }
 
 // How the games that a step ended ended, by the end tests in their order; a game that none of
