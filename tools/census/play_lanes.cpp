@@ -380,8 +380,6 @@ HWY_INLINE V FinishIteration(D d, Lanes& s, V beforeLastPass) {
     V topFits = VisibleTopFits(d, s.next, s.hand, s.turned);
     V endIteration = hn::AndNot(topFits, s.onHand);
     V won = hn::And(Won(d, s.next), s.live);
-    // Subtracting a lane of all ones adds one.
-    s.counts = hn::Sub(s.counts, hn::Or(endIteration, won));
     // No end test holds: not NextCardsHidden, nor TooManyRounds, here without its "not won",
     // which the Or with won makes needless; with no limit on the passes, the game is not stuck:
     // only a pass that played no card ends by turning the whole hand with no new pass, which
@@ -394,6 +392,8 @@ HWY_INLINE V FinishIteration(D d, Lanes& s, V beforeLastPass) {
     } else {
         noEndTest = hn::AndNot(LastPassOver(d, s, beforeLastPass), noEndTest);
     }
+    // Subtracting a lane of all ones adds one.
+    s.counts = hn::Sub(s.counts, hn::Or(endIteration, won));
     s.live = hn::AndNot(hn::Or(won, hn::AndNot(noEndTest, endIteration)), s.live);
     s.onHand = hn::And(topFits, s.onHand);
     return topFits;
@@ -414,6 +414,8 @@ template <bool kUnlimited>
 HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeLastPass) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
+    // Asked before the iteration's end adds to the counts, which leaves it as it was.
+    const V lastPass = InLastPass(d, s, beforeLastPass);
     V topFits = FinishIteration<kUnlimited>(d, s, beforeLastPass);
     // A run goes on only in a live lane, and only where the top of nakyvakasipakka fits.
     V inApurivi = hn::AndNot(s.onHand, s.live);
@@ -445,7 +447,7 @@ HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeL
         newPass = hn::And(s.playedInPass, exhausted);
         s.playedInPass = hn::AndNot(newPass, s.playedInPass);
     } else {
-        newPass = hn::AndNot(InLastPass(d, s, beforeLastPass), exhausted);
+        newPass = hn::AndNot(lastPass, exhausted);
     }
     // Turned: every position up to the lowest fitting one, all of them when none fits, and
     // none when a new pass begins.
