@@ -414,7 +414,8 @@ template <bool kUnlimited>
 HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeLastPass) {
     const V zero = hn::Zero(d);
     const V one = hn::Set(d, 1);
-    // Asked before the iteration's end adds to the counts, which leaves it as it was.
+    // Asked before FinishIteration adds the iteration to the counts, so that its end tests ask
+    // the same: an iteration leaves the pass as it was.
     const V lastPass = InLastPass(d, s, beforeLastPass);
     V topFits = FinishIteration<kUnlimited>(d, s, beforeLastPass);
     // A run goes on only in a live lane, and only where the top of nakyvakasipakka fits.
