@@ -594,8 +594,8 @@ HWY_INLINE bool StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
 // run leave lanes idle, and the waiting decks stay in the first-level cache.
 template <bool kUnlimited, class Deal>
 void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal deal) {
-    // With no pass limit, games are a fifth longer, and refills as rare as the idle lanes
-    // they leave pay less often (a deal 100.5 -> 96.9 ns; 12 steps with the limit, 92.1 at 16).
+    // With no pass limit, games are a fifth longer, and refilling less often pays: a deal there
+    // 100.8 ns at 12 steps, 96.9 at 16; by the program's rules 91.4 at 12, 92.6 at 16.
     constexpr int kRefillSteps = kUnlimited ? 16 : 12;
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
