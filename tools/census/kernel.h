@@ -63,10 +63,12 @@ constexpr bool Dealable(const Rules& rules) {
 //   the mask holds those four alone.
 //
 // What play costs, measured on one core of an AVX-512 machine (Zen 5) with BM_KernelPlay and
-// BM_KernelDeal; on such a core, vector instructions of every kind, register copies, loads and
-// stores among them, go through at about four a cycle, and play is bound by their count (20
-// more vector additions a step of a group cost 9 ns a deal); comparisons into mask registers
-// and logic between them share two ports a cycle.
+// BM_KernelDeal, the later figures with the old and the new kernel run at once, one on each
+// core, then the other way round. Play is bound by its vector operations, which do not all cost
+// the same: twelve more independent ones a step of a group cost, in ns a deal, 7.6 as
+// additions, 6.4 as shifts, 10.3 as masked shifts, 9.3 as masks made vectors and 25 as
+// comparisons into mask registers; nine more stores cost 3, nine loads 2, twelve register
+// copies 2.5.
 // - Kept: the step's conditions as vectors of all-ones lanes, only comparisons making masks
 //   (110 -> 98 ns a deal); the three cards that a step may play found from the piles as the step
 //   finds them, beside its decisions rather than after them, and the successor's bits joined
@@ -101,6 +103,16 @@ constexpr bool Dealable(const Rules& rules) {
 //   lanes folded six vectors together (-1.5 ns); fair decks dealt a batch at a time as play
 //   takes them instead of a block's 3.6 MB of decks first (fair decks 17.0 -> 18.4 million games a
 //   second with 2 jobs, best of 3, the program's rules 17.1 -> 17.7).
+//   Then, with play at 65.5 ns a deal: every condition of the step a vector made by a subtraction
+//   and its sign spread across the lane, no comparison into a mask register (-> 62.1); the end
+//   of an iteration and the end tests at the start of the next step, which finds the fit of the
+//   new top of nakyvakasipakka anyway, with one vector, onHand, for what the step before leaves
+//   (-> 57.9); the refill's lanes loaded whole and expanded in registers, not from memory (61.1
+//   -> 58.2); refills every 12 steps (58.3 -> 56.6); four groups (56.6 -> 54.9, five as fast);
+//   the last pass asked once a step, before the iteration's end adds to the counts (55.1 ->
+//   52.8, one instruction fewer: the answer is off the decisions' path). With no pass limit, a
+//   game stuck found by the end tests from its turned positions (107 -> 101 instructions a group
+//   step; 18.2 -> 18.6 million games a second), and refills every 16 steps.
 // - Tried and dropped: refilling every 4, 6 or 12 steps (133, 127, 124 ns a deal against 125),
 //   or each group at its own step of the eight (131); copies of the groups in locals for the
 //   compiler to keep in registers, two groups or three (a deal 144 and 137 against 125: the
@@ -127,6 +139,16 @@ constexpr bool Dealable(const Rules& rules) {
 //   shuffle reads those of eight decks in one load (the shuffle 1.4 ns faster, the draws 1 to 2.5
 //   slower from narrowing them); the shuffle of a batch in slices between the seeding steps of
 //   the next, to run beside them (a deal 137-148 -> 158-166 ns, measured on a loaded machine).
+//   Later, at 55 ns a deal: the planes read from memory by the tests (AVX-512 reads only the
+//   second operand there; 6 instructions fewer, as fast); the masked shifts made in place by
+//   inline assembly (GCC copied as much); the successor's position as the Or of the least of
+//   each plane's bit and 2^k, then one variable shift (no mask register; as fast); the top card
+//   by its leading zeros (Highway's AVX3 targets do not enable AVX-512 CD); the decisions taken
+//   on the lanes live before the end tests, their effects masked after (11 instructions more,
+//   as fast); outcomes written by one scatter into outcomes of 8 bytes (0.5 % faster); the
+//   deck's positions taken from its lanes as loaded, with no moves across lanes (as fast);
+//   GCC's scheduling before register allocation (1 %); two draws a load in the shuffle (the
+//   shuffle 22.6 -> 21.7 ns, the census as fast).
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.
