@@ -139,9 +139,9 @@ constexpr bool Dealable(const Rules& rules) {
 //   shuffle reads those of eight decks in one load (the shuffle 1.4 ns faster, the draws 1 to 2.5
 //   slower from narrowing them); the shuffle of a batch in slices between the seeding steps of
 //   the next, to run beside them (a deal 137-148 -> 158-166 ns, measured on a loaded machine).
-//   Later, at 55 ns a deal: the planes read from memory by the tests (AVX-512 reads only the
-//   second operand there; 6 instructions fewer, as fast); the masked shifts made in place by
-//   inline assembly (GCC copied as much); the successor's position as the Or of the least of
+//   Later, from 66 to 55 ns a deal: the planes read from memory by the tests themselves, the
+//   card as their first operand (6 instructions fewer, as fast); the masked shifts made in place
+//   by inline assembly (GCC copied as much); the successor's position as the Or of the least of
 //   each plane's bit and 2^k, then one variable shift (no mask register; as fast); the top card
 //   by its leading zeros (Highway's AVX3 targets do not enable AVX-512 CD); the decisions taken
 //   on the lanes live before the end tests, their effects masked after (11 instructions more,
