@@ -16,7 +16,7 @@ PROGRAM_PACKAGES := cmake ninja-build g++
 TOOL_PACKAGES := $(PROGRAM_PACKAGES) libhwy-dev libcli11-dev nlohmann-json3-dev
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix
 TEST_PACKAGES := $(TOOL_PACKAGES) $(WINDOWS_PACKAGES) libgtest-dev googletest binutils valgrind \
-	clang libclang-rt-dev chromium groff-base wine wine64 slurm-wlm munge parallel
+	clang libclang-rt-dev chromium groff-base wine wine64 slurm-wlm munge parallel shellcheck
 BENCH_PACKAGES := $(TOOL_PACKAGES) libbenchmark-dev time
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)

@@ -84,6 +84,9 @@ TEST(CensusInput, RefusesWhatItCannotRunWithOneLine) {
              Case{"--show 3 --json", "--show does not go with --json"},
              Case{"--merge x.json --passes 6", "--merge does not go with --passes"},
              Case{"--to", "--to: a value is missing"},
+             Case{"--merge", "--merge: takes the reports to merge, one or more FILEs"},
+             Case{"--to 5 x.json", "not an option, or a value that no option takes: x.json"},
+             Case{"--merge x.json --dry-run", "--merge does not go with --dry-run"},
          }) {
         ExpectOneLineRefusal(Census(c.arguments), 2, c.says, c.arguments);
     }
@@ -134,6 +137,19 @@ TEST(CensusInput, RefusesToMergeAReportThatNoCensusWrote) {
              {"no rules", [](Json& r) { r.erase("rules"); }, "field 'rules.passes' is missing"},
              {"endings as a list", [](Json& r) { r["endings"] = {1}; },
               "field 'endings.passLimit'"},
+             {"a part that is not its deals",
+              [](Json& r) {
+                  r["part"] = {{"k", 1}, {"n", 2}, {"from", 5000}, {"to", 10000}};
+              },
+              "field 'part': part 1 of 2 of the deals of ticks 5000 .. 9999 is the deals of "
+              "ticks 5000 .. 7499, not the deals of ticks 5000 .. 9999"},
+             {"a part of more parts than deals",
+              [](Json& r) {
+                  r["part"] = {{"k", 1}, {"n", 9999}, {"from", 5000}, {"to", 5001}};
+              },
+              "field 'part.n': expected a whole number from 1 to 1"},
+             {"seconds below 0", [](Json& r) { r["seconds"] = -1; },
+              "field 'seconds': expected a number of seconds from 0 up"},
              {"a digest of words", [](Json& r) { r["digest"] = "xyz"; },
               "field 'digest': expected 16 hexadecimal digits"},
              {"a checkpoint that has played nothing",
@@ -165,6 +181,25 @@ TEST(CensusInput, RefusesToMergeAReportThatNoCensusWrote) {
     ExpectOneLineRefusal(Census("--merge /dev/zero"), 2,
                          "/dev/zero is not a census report: it is longer than 16 MiB", "zeros");
     RunCommand("", "rm -rf '" + dir + "'");
+}
+
+// Options stand anywhere among the reports to merge; the last fair decks there are are played
+// as many as asked; and a dry run says what would be played, and plays nothing.
+TEST(CensusInput, PlaysAndMergesWhatItIsAsked) {
+    const std::string report = PASIANSSI_BUILD "/merge-options.json";
+    ASSERT_EQ(Census("--to 300 --json --output '" + report + "'").status, 0);
+    RunResult merged = Census("--merge --json '" + report + "'");
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(Counts(merged.out)["games"], 300);
+    RunResult last = Census("--fair 2 --first 18446744073709551613 --json");
+    ASSERT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(Counts(last.out)["games"], 2);
+    RunResult dry = Census("--to 900 --part 2/3 --slots 7..8 --dry-run");
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out,
+              "would play the deals of ticks 300 .. 599 (part 2 of 3 of the deals of ticks "
+              "0 .. 899) by 2 rule sets\n");
+    std::remove(report.c_str());
 }
 
 // A deck is read no further than the line that decides it, and at most a mebibyte.

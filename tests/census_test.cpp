@@ -267,7 +267,7 @@ TEST(Census, StopsAtTheFirstDisagreementItFinds) {
     options.checkEvery = 1;
     CensusTotals totals;
     try {
-        RunCensus({0, 300000, {}, kProgramRules}, 0, options, totals);
+        RunCensus({0, 300000, {}, kProgramRules, {}}, 0, options, totals);
         ADD_FAILURE() << "no disagreement found";
     } catch (const Disagreement& disagreement) {
         std::string message = disagreement.what();
@@ -302,39 +302,67 @@ constexpr const char* kInterruptedTo = "600007";
 constexpr const char* kInterruptedTo = "20000007";
 #endif
 
+// A census of ticks and one of fair decks, each stopped part-way by a signal, then continued.
 TEST_F(Checkpoints, AnInterruptedCensusResumesToTheSameCounts) {
-    const std::string range = std::string("--from 7 --to ") + kInterruptedTo + " --json --jobs 2";
-    RunResult whole = Census(range);
-    ASSERT_EQ(whole.status, 0);
-    for (int signal : {SIGINT, SIGKILL}) {
-        pid_t child = fork();
-        if (child == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execl(PASIANSSI_CENSUS, PASIANSSI_CENSUS, "--from", "7", "--to", kInterruptedTo,
-                  "--json", "--jobs", "2", "--checkpoint", file.c_str(), nullptr);
-            _exit(127);
+    for (std::vector<std::string> what :
+         {std::vector<std::string>{"--from", "7", "--to", kInterruptedTo},
+          {"--fair", kInterruptedTo, "--first", "7", "--seed", "3"}}) {
+        std::string range;
+        for (const std::string& word : what) range += word + " ";
+        range += "--json --jobs 2";
+        RunResult whole = Census(range);
+        ASSERT_EQ(whole.status, 0);
+        what.insert(what.begin(), PASIANSSI_CENSUS);
+        for (const char* more : {"--json", "--jobs", "2", "--checkpoint", file.c_str()})
+            what.push_back(more);
+        std::vector<char*> argv;
+        for (std::string& word : what) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        for (int signal : {SIGINT, SIGKILL}) {
+            pid_t child = fork();
+            if (child == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                execv(PASIANSSI_CENSUS, argv.data());
+                _exit(127);
+            }
+            struct stat info;
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (stat(file.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            kill(child, signal);
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (signal == SIGINT) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+            }
+            nlohmann::json saved = nlohmann::json::parse(std::ifstream(file));
+            std::uint64_t first = saved.contains("fair") ? saved["first"] : saved["from"];
+            EXPECT_EQ(first, 7u) << range;
+            EXPECT_LT(saved["done"], std::stoull(kInterruptedTo) + 7) << "stopped part-way";
+            EXPECT_EQ(saved["games"], saved["done"].get<std::uint64_t>() - 7);
+            RunResult resumed = Census(range + " --checkpoint '" + file + "'");
+            ASSERT_EQ(resumed.status, 0) << resumed.err;
+            EXPECT_EQ(Counts(resumed.out), Counts(whole.out)) << range << ", signal " << signal;
+            unlink(file.c_str());
         }
-        struct stat info;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (stat(file.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        kill(child, signal);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (signal == SIGINT) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-        }
-        nlohmann::json saved = nlohmann::json::parse(std::ifstream(file));
-        EXPECT_EQ(saved["from"], 7);
-        EXPECT_LT(saved["done"], std::stoull(kInterruptedTo)) << "stopped part-way";
-        EXPECT_EQ(saved["games"], saved["done"].get<std::uint64_t>() - 7);
-        RunResult resumed = Census(range + " --checkpoint '" + file + "'");
-        ASSERT_EQ(resumed.status, 0) << resumed.err;
-        EXPECT_EQ(Counts(resumed.out), Counts(whole.out)) << "after signal " << signal;
-        unlink(file.c_str());
     }
+}
+
+// A checkpoint that is finished when read is not written again, so that a census that has
+// ended reports again where its checkpoint can no longer be written.
+TEST_F(Checkpoints, AFinishedCheckpointIsNotWrittenAgain) {
+    const std::string census = "--fair 3000 --seed 2 --json --checkpoint '" + file + "'";
+    RunResult first = Census(census);
+    ASSERT_EQ(first.status, 0) << first.err;
+    struct stat before, after;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    RunResult again = Census(census);
+    ASSERT_EQ(again.status, 0) << again.err;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "replaced";
+    EXPECT_EQ(Counts(again.out), Counts(first.out));
 }
 
 TEST_F(Checkpoints, ACorruptOrForeignCheckpointIsRefused) {

@@ -23,7 +23,7 @@ const std::string kCensus = "'" PASIANSSI_CENSUS "' ";
 nlohmann::json Counts(const std::string& json) {
     nlohmann::json counts = nlohmann::json::parse(json);
     auto strip = [](nlohmann::json& report) {
-        for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs"})
+        for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs", "merged"})
             report.erase(field);
     };
     if (counts.is_array())
@@ -45,7 +45,7 @@ TEST(Parts, CoverTheRangeExactlyForAnyNumberOfThem) {
         for (std::uint64_t n : {1ull, 2ull, 3ull, 7ull, 16ull, 1000ull, 65537ull}) {
             std::uint64_t deals = r.to - r.from;
             if (n > deals) continue;
-            Played whole{r.from, r.to, {}, kProgramRules};
+            Played whole{r.from, r.to, {}, kProgramRules, {}};
             std::uint64_t next = r.from, shortest = UINT64_MAX, longest = 0;
             for (std::uint64_t k = 1; k <= n; ++k) {
                 Played part = PartOf(whole, k, n);
@@ -82,6 +82,67 @@ TEST(Parts, MergedAreTheCensusOfTheWhole) {
         RunResult whole = RunCommand("", kCensus + what + " --json");
         ASSERT_EQ(merged.status, 0) << merged.err;
         EXPECT_EQ(Counts(merged.out), Counts(whole.out)) << what;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A merge takes parts only as the whole set of one whole, and says what it merged.
+TEST(Parts, AMergeTakesEveryPartOfOneWholeOnce) {
+    std::string dir = PASIANSSI_BUILD "/parts-merge-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto save = [&](const std::string& name, const std::string& arguments) {
+        std::string file = dir + "/" + name;
+        RunResult run = RunCommand("", kCensus + arguments + " --json --output '" + file + "'");
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+        return " '" + file + "'";
+    };
+    std::string p1 = save("p1", "--to 900 --part 1/3"), p2 = save("p2", "--to 900 --part 2/3"),
+                p3 = save("p3", "--to 900 --part 3/3");
+    RunResult merged = RunCommand("", kCensus + "--merge --json" + p3 + p1 + p2);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    nlohmann::json report = nlohmann::json::parse(merged.out);
+    EXPECT_EQ(report["merged"], 3);
+    EXPECT_FALSE(report.contains("part")) << "the whole's report";
+    for (const char* unmeasured : {"gamesPerSecond", "kernel", "jobs"})
+        EXPECT_FALSE(report.contains(unmeasured)) << unmeasured;
+    double seconds = 0;
+    for (const char* name : {"p1", "p2", "p3"})
+        seconds += nlohmann::json::parse(std::ifstream(dir + "/" + name))["seconds"].get<double>();
+    EXPECT_NEAR(report["seconds"].get<double>(), seconds, 1e-6);
+    EXPECT_EQ(Counts(merged.out), Counts(RunCommand("", kCensus + "--to 900 --json").out));
+    RunResult text = RunCommand("", kCensus + "--merge" + p1 + p2 + p3);
+    EXPECT_NE(text.out.find("\nMerged from 3 reports, whose runs took "), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("Elapsed"), std::string::npos) << text.out;
+
+    std::string other = save("other", "--to 600 --part 2/3");
+    struct Refusal {
+        std::string files, says;
+    };
+    for (const Refusal& r : std::vector<Refusal>{
+             {p1 + p2, "part 3 of 3 is missing"},
+             {p1 + p2 + p2 + p3,
+              "part 2 of 3 is given twice: in " + dir + "/p2 and in " + dir + "/p2"},
+             {p1 + save("half", "--to 600 --part 2/2") + p3, "parts of 3 and of 2"},
+             {p1 + other + p3,
+              "other: part 2 of 3 belongs to a census of the deals of ticks "
+              "0 .. 599, not the deals of ticks 0 .. 899"},
+             {p1 + save("none", "--from 300 --to 900"),
+              "p1 is part 1 of 3, and " + dir + "/none is no part"},
+             {save("a5", "--to 900") + save("a6", "--to 900 --passes 6"),
+              "a5 plays with at most 5 passes, and " + dir +
+                  "/a6 with at most 6 passes: the rule sets of one merge share their pass limit"},
+             {save("ticks", "--to 900") + save("fair", "--fair 900"),
+              "ticks holds the deals of ticks, and " + dir +
+                  "/fair fair decks of seed 1: a merge sums the reports of one kind of deal"},
+             {save("s1", "--to 50 --part 1/2 --slots 7..8") + save("s2", "--to 50 --part 2/2"),
+              "part 2 of 2 is missing from the reports of the rules passes 5, hidden 8, slots 7"},
+         }) {
+        RunResult run = RunCommand("", kCensus + "--merge" + r.files);
+        EXPECT_EQ(run.status, 2) << r.files;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
     }
     std::filesystem::remove_all(dir);
 }

@@ -32,7 +32,8 @@ TEST(Install, PutsTheProgramsAndTheirManualPagesInTheUsualFolders) {
                          "bin/pasianssi", "bin/pasianssi-census", "bin/pasianssi-replay",
                          "share/man/man1/pasianssi-census.1", "share/man/man1/pasianssi-replay.1",
                          "share/man/man6/pasianssi.6", "share/pasianssi/census-array.sbatch",
-                         "share/pasianssi/census-parallel.sh", "share/pasianssi/census-slurm.sh"}));
+                         "share/pasianssi/census-merge.sh", "share/pasianssi/census-parallel.sh",
+                         "share/pasianssi/census-run.sh", "share/pasianssi/census-slurm.sh"}));
     std::filesystem::remove_all(prefix);
 }
 
@@ -52,13 +53,14 @@ TEST(Install, ManualPagesRenderWithoutWarnings) {
 // The long options that --help lists and those that the manual page gives an entry of its own.
 std::set<std::string> Options(const std::string& text, const std::regex& entry) {
     std::set<std::string> options;
-    std::regex option("\\\\?-\\\\?-([a-z][a-z-]*)");
+    // In a page, every hyphen of a name is escaped: \-\-dry\-run.
+    std::regex option("\\\\?-\\\\?-([a-z](?:[a-z-]|\\\\-)*)");
     for (auto line = std::sregex_iterator(text.begin(), text.end(), entry);
          line != std::sregex_iterator(); ++line) {
         std::string names = (*line)[1];
         for (auto name = std::sregex_iterator(names.begin(), names.end(), option);
              name != std::sregex_iterator(); ++name)
-            options.insert((*name)[1]);
+            options.insert(std::regex_replace((*name)[1].str(), std::regex("\\\\"), ""));
     }
     return options;
 }

@@ -157,7 +157,8 @@ nlohmann::json Json(const std::string& arguments) {
     EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
     nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
     if (json.is_object())
-        for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs"}) json.erase(field);
+        for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs", "merged"})
+            json.erase(field);
     return json;
 }
 
@@ -228,11 +229,9 @@ TEST(CensusRules, MergedPartsAreTheWhole) {
     for (const Refusal& r : std::vector<Refusal>{
              {save("overlap", "--from 20000 --to 40000"), "overlaps the parts before it"},
              {save("gap", "--from 40000 --to 50000"), "leaves a gap after"},
-             {save("rules", "--from 30000 --to 40000 --passes 6"),
+             {save("rules", "--from 30000 --to 40000 --slots 7"),
               "every rule set must cover the same deals"},
-             {first,
-              "cover 5000 fair decks of seed 9, and those of the rules passes 5, hidden 8, "
-              "slots 8 cover the deals of ticks 0 .. 29999"}}) {
+             {first, "holds the deals of ticks, and " + dir + "/first fair decks of seed 9"}}) {
         RunResult run = RunCommand("", "'" PASIANSSI_CENSUS "' --merge " + low + " " + r.arguments);
         EXPECT_EQ(run.status, 2) << r.arguments;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -3,6 +3,7 @@
 // gone; every file they write or read is given where it cannot be written or read.
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,11 @@ TEST_F(ToolFailures, FilesThatCannotBeWrittenOrReadAreOneLineAndStatusOne) {
               "pasianssi-census: cannot write /nonexistent/chart.svg: No such file or directory"},
              {kCensus + "--from 0 --to 2000 --svg /dev/full",
               "pasianssi-census: cannot write /dev/full: No space left on device"},
+             {kCensus + "--from 0 --to 2000 --output /nonexistent/report.json",
+              "pasianssi-census: cannot write /nonexistent/report.json: No such file or "
+              "directory"},
+             {kCensus + "--from 0 --to 2000 --output /dev/full",
+              "pasianssi-census: cannot write /dev/full: No space left on device"},
              {kCensus + "--from 0 --to 2000 --checkpoint /nonexistent/census.checkpoint",
               "pasianssi-census: cannot lock checkpoint /nonexistent/census.checkpoint: No such "
               "file or directory"},
@@ -121,6 +127,26 @@ TEST_F(ToolFailures, FilesThatCannotBeWrittenOrReadAreOneLineAndStatusOne) {
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(LastLine(run.err), c.says);
     }
+}
+
+// A file that a tool writes appears whole or not at all: a run that fails leaves the good file
+// there was as it was, and nothing beside it.
+TEST_F(ToolFailures, AGoodFileStaysUntilItsSuccessorIsWhole) {
+    const std::string dir = PASIANSSI_BUILD "/tool-failures-kept";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string report = dir + "/census.json", chart = dir + "/census.svg";
+    const std::string merge = kCensus + "--json --output '" + report + "' --svg '" + chart +
+                              "' --merge '" + Report() + "' ";
+    RunResult first = RunCommand("", merge);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string kept = RunCommand("", "cat '" + report + "' '" + chart + "'").out;
+    ASSERT_NE(kept.find("</svg>"), std::string::npos);
+    RunResult refused = RunCommand("", merge + "'" + Traced() + "'");
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(RunCommand("", "cat '" + report + "' '" + chart + "'").out, kept);
+    EXPECT_EQ(RunCommand("", "ls '" + dir + "'").out, "census.json\ncensus.svg\n");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

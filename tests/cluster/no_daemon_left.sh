@@ -4,6 +4,7 @@
 #   no_daemon_left.sh BUILD
 set -uo pipefail
 cluster=$1/slurm
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/slurm.sh"
 slurm_stop "$cluster"
 left=$(slurm_pids "$cluster" | while read -r pid; do ps -o pid=,args= -p "$pid"; done)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A one-node Slurm cluster of the tests' own, everything of it in one folder: munge's key and
 # socket, slurm.conf, state, spool, logs and pid files. Sourced by the tests that need it:
 #   slurm_start DIR   starts munged, slurmctld and slurmd, and exports SLURM_CONF
@@ -56,8 +57,7 @@ CONF
     export SLURM_CONF=$dir/slurm.conf
     PASIANSSI_TEST_CLUSTER=$dir slurmctld -f "$SLURM_CONF"
     PASIANSSI_TEST_CLUSTER=$dir slurmd -f "$SLURM_CONF"
-    local tries
-    for tries in $(seq 1 100); do
+    for _ in $(seq 1 100); do
         sinfo -h -o %t 2>/dev/null | grep -q idle && return 0
         sleep 0.1
     done
@@ -67,19 +67,19 @@ CONF
 }
 
 slurm_stop() {
-    local dir=$1 pid tries
+    local dir=$1 pid
     # Jobs are cancelled while the controller runs; asked when it does not, Slurm's commands
     # would wait for it.
     if [[ -f $dir/slurmctld.pid ]] && kill -0 "$(cat "$dir/slurmctld.pid")" 2>/dev/null; then
         export SLURM_CONF=$dir/slurm.conf
         scancel --user=root 2>/dev/null || true
-        for tries in $(seq 1 50); do
+        for _ in $(seq 1 50); do
             [[ -z $(squeue -h 2>/dev/null) ]] && break
             sleep 0.1
         done
     fi
     for pid in $(slurm_pids "$dir"); do kill "$pid" 2>/dev/null || true; done
-    for tries in $(seq 1 100); do
+    for _ in $(seq 1 100); do
         local alive=
         for pid in $(slurm_pids "$dir"); do kill -0 "$pid" 2>/dev/null && alive=1; done
         [[ -z $alive ]] && break

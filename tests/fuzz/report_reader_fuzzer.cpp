@@ -38,6 +38,7 @@ void CheckTaken(const std::vector<Counted>& reports, const std::vector<std::uint
         const CensusTotals& a = again.at(0).totals;
         const CensusTotals& b = taken.totals;
         if (again.size() != 1 || !(again[0].run.played == played) || doneAgain[0] != doneTo[i] ||
+            again[0].run.seconds != taken.run.seconds || again[0].run.merged != taken.run.merged ||
             a.games != b.games || a.digest != b.digest || a.maxIterations != b.maxIterations ||
             !std::equal(a.endings, a.endings + kEndings, b.endings) ||
             !std::equal(a.cardsPlayed, a.cardsPlayed + kDeckCards + 1, b.cardsPlayed) ||

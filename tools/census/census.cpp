@@ -58,7 +58,8 @@ class Census {
         std::vector<DealOutcome> outcomes(kBlockDeals);
         for (std::uint64_t b; !stop_ && (b = nextBlock_++) < blocks_;) {
             std::uint64_t first = from_ + b * kBlockDeals;
-            auto count = static_cast<std::uint32_t>(std::min(to_, first + kBlockDeals) - first);
+            // Written so that the last block of the fair decks, near 2^64, does not wrap.
+            auto count = static_cast<std::uint32_t>(std::min(to_ - first, kBlockDeals));
             if (played_.fairSeed)
                 PlayFair(*played_.fairSeed, first, count, outcomes.data(), played_.rules);
             else
@@ -181,6 +182,7 @@ Played PartOf(const Played& played, std::uint64_t k, std::uint64_t n) {
     Played part = played;
     part.from = start(k);
     part.to = k == n ? played.to : start(k + 1);
+    part.part = PartOfWhole{k, n, played.from, played.to};
     return part;
 }
 

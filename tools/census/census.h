@@ -29,19 +29,32 @@ struct CensusTotals {
 void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome);
 void Merge(CensusTotals& totals, const CensusTotals& more);
 
+// Which part of a whole a census plays: part k of n of the deals [from, to).
+struct PartOfWhole {
+    std::uint64_t k = 0;
+    std::uint64_t n = 0;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+
+    bool operator==(const PartOfWhole&) const = default;
+};
+
 // What a census plays: the deals [from, to), the deals of ticks or the fair decks of a seed, by
-// rules. Each way of running a census adds to it only how it runs.
+// rules, and the whole they are a part of when they are one. Each way of running a census adds
+// to it only how it runs.
 struct Played {
     std::uint64_t from = 0;
     std::uint64_t to = 0;
     std::optional<std::uint64_t> fairSeed;
     Rules rules;
+    std::optional<PartOfWhole> part;
 
     bool operator==(const Played&) const = default;
 };
 
 // Part k of n (1 <= k <= n <= the deals) of what is played: nearly equal, contiguous parts, the
 // first ones a deal longer where the deals do not divide evenly, that together cover it exactly.
+// The part knows its whole.
 Played PartOf(const Played& played, std::uint64_t k, std::uint64_t n);
 
 // How a census runs.

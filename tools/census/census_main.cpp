@@ -47,7 +47,7 @@ int WriteMerged(const Arguments& args) {
         text = SweepJson(merged);
     else
         for (const Counted& cell : merged) text += SweepLine(cell.run, cell.totals);
-    WriteOutput("-", text);
+    WriteOutput(args.output, text);
     if (!args.svg.empty()) WriteOutput(args.svg, ChartOf(merged));
     return kDone;
 }
@@ -65,6 +65,7 @@ int Run(int argc, char** argv) {
         return kDone;
     }
     if (!args.merge.empty()) return WriteMerged(args);
+    if (args.dryRun) return SayWhatWouldBePlayed(args);
     PrepareEngine();
     try {
         if (args.listed) return ListDeals(args);

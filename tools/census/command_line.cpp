@@ -114,11 +114,11 @@ CLI::Validator PartOfN(Part& part) {
         "");
 }
 
-// The name of a file to write: not empty, and not standard output, which the report has.
-CLI::Validator FileToWrite() {
+// The name of a file to write: not empty, and not standard output unless it is the report's.
+CLI::Validator FileToWrite(bool orStandardOutput = false) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
-            if (text.empty() || text == "-")
+        [=](std::string& text) -> std::string {
+            if (text.empty() || (text == "-" && !orStandardOutput))
                 return "takes the name of a file, not '" + text +
                        "' (the report is what goes "
                        "to standard output)";
@@ -151,7 +151,7 @@ const std::string kDescription =
 const std::map<std::string, std::vector<std::string>> kKindsOfRun = {
     {"--show", {"--passes"}},
     {"--deck", {"--passes"}},
-    {"--merge", {"--json", "--svg"}},
+    {"--merge", {"--json", "--svg", "--output"}},
     {"--list",
      {"--from", "--to", "--part", "--limit", "--passes", "--hidden", "--slots", "--jobs",
       "--verify", "--quiet"}},
@@ -161,7 +161,8 @@ const std::map<std::string, std::vector<std::string>> kKindsOfRun = {
 void CheckKindOfRun(const CLI::App& app) {
     for (const auto& [kind, takes] : kKindsOfRun) {
         if (app.count(kind) == 0) continue;
-        for (const CLI::Option* option : app.get_options()) {
+        for (const CLI::Option* option :
+             app.get_options([](const CLI::Option* o) { return o->nonpositional(); })) {
             std::string name = option->get_name();
             if (option->count() > 0 && name != kind &&
                 std::find(takes.begin(), takes.end(), name) == takes.end())
@@ -254,11 +255,14 @@ void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair, Part& part) 
                    "or as a traced game lists it; - for standard input")
         ->type_name("FILE")
         ->group(what);
-    app.add_option("--merge", args.merge,
-                   "sum the --json reports of runs of the same rules over parts of a range, or "
-                   "of sweeps rule set by rule set, into the report of the whole")
+    // The reports to merge are the arguments that are no option, wherever they stand.
+    app.add_flag("--merge")
+        ->description(
+            "sum the --json reports of runs of the same rules over parts of a range, or of "
+            "sweeps rule set by rule set, into the report of the whole")
         ->type_name("FILE...")
         ->group(what);
+    app.add_option("FILE", args.merge)->group("");
 }
 
 void AddRules(CLI::App& app, Arguments& args) {
@@ -309,6 +313,11 @@ void AddOutput(CLI::App& app, Arguments& args) {
         ->type_name("N")
         ->needs("--list")
         ->group(output);
+    app.add_option("--output", args.output,
+                   "write the report to FILE, whole or not at all, instead of standard output")
+        ->transform(FileToWrite(true))
+        ->type_name("FILE")
+        ->group(output);
     app.add_option("--svg", args.svg,
                    "draw the result as an SVG chart: how many cards were played; with --passes "
                    "unlimited the odds by pass limit; for a sweep a heatmap")
@@ -329,6 +338,9 @@ void AddRunning(CLI::App& app, Arguments& args) {
                    "keep progress in FILE; the same command continues an interrupted census")
         ->transform(FileToWrite())
         ->type_name("FILE")
+        ->group(running);
+    app.add_flag("--dry-run", args.dryRun,
+                 "check the command line and say what it would play, without playing")
         ->group(running);
     app.add_flag("--verify", args.verify,
                  "play every deal on the reference as well: the program's engine, or for other "
@@ -351,9 +363,15 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     AddRules(app, args);
     AddOutput(app, args);
     AddRunning(app, args);
-    for (const char* option : {"--from", "--to", "--checkpoint", "--bench", "--list"})
+    for (const char* option : {"--from", "--to", "--bench", "--list"})
         app.get_option("--fair")->excludes(option);
+    app.allow_extras();  // refused below, with the arguments no option took
     if (!ParseCommandLine(app, argc, argv, true)) return false;
+    std::vector<std::string> stray = app.remaining();
+    if (app.count("--merge") == 0) stray.insert(stray.end(), args.merge.begin(), args.merge.end());
+    if (!stray.empty()) throw CLI::ExtrasError(stray);
+    if (app.count("--merge") != 0 && args.merge.empty())
+        throw CLI::ValidationError("--merge", "takes the reports to merge, one or more FILEs");
     CheckKindOfRun(app);
     if (fair.count != 0) args.played.fairSeed = fair.seed;
     CheckPlayed(app, args, fair.count, part);

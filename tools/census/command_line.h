@@ -24,11 +24,13 @@ struct Arguments {
     std::string deck;
     bool bench = false;
     bool json = false;
+    std::string output = "-";  // where the report goes: "-" for standard output
     std::string svg;
     std::string checkpoint;
     bool quiet = false;
     int jobs = 0;
     bool verify = false;
+    bool dryRun = false;
 };
 
 // A range of slots or hidden cards plays every rule set of it.

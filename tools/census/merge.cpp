@@ -1,6 +1,7 @@
 #include "merge.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "io.h"
@@ -14,7 +15,13 @@ constexpr std::size_t kMostReportBytes = 16 << 20;
 struct Part {
     Counted counted;
     std::size_t file;
+
+    const Played& played() const { return counted.run.played; }
 };
+
+[[noreturn]] void Refuse(const std::string& why) {
+    throw std::runtime_error(why);
+}
 
 std::vector<Part> ReadParts(const std::vector<std::string>& files) {
     std::vector<Part> parts;
@@ -27,38 +34,105 @@ std::vector<Part> ReadParts(const std::vector<std::string>& files) {
         } catch (const IoFailure&) {
             throw;
         } catch (const std::exception& error) {
-            throw std::runtime_error(InputName(files[f]) +
-                                     " is not a census report: " + error.what());
+            Refuse(InputName(files[f]) + " is not a census report: " + error.what());
         }
         for (std::size_t r = 0; r < reports.size(); ++r) {
             if (doneTo[r] != reports[r].run.played.to)
-                throw std::runtime_error(InputName(files[f]) +
-                                         " is the checkpoint of a census that has not finished");
+                Refuse(InputName(files[f]) +
+                       " is the checkpoint of a census that has not finished");
             parts.push_back({reports[r], f});
         }
     }
     return parts;
 }
 
-// The parts of one rule set, in order, summed.
-Counted Sum(std::vector<Part>& parts, const std::vector<std::string>& files) {
-    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
-        return a.counted.run.played.from < b.counted.run.played.from;
-    });
-    Counted whole{parts[0].counted.run, {}};
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        const Played& part = parts[k].counted.run.played;
-        if (k > 0 && part.from != whole.run.played.to)
-            throw std::runtime_error(
-                InputName(files[parts[k].file]) + " starts at " + std::to_string(part.from) +
-                (part.from < whole.run.played.to ? " and overlaps" : " and leaves a gap after") +
-                " the parts before it, which end at " + std::to_string(whole.run.played.to - 1));
-        whole.run.played.to = part.to;
-        Merge(whole.totals, parts[k].counted.totals);
+std::string DealsOf(const Played& played) {
+    return played.fairSeed ? "fair decks of seed " + std::to_string(*played.fairSeed)
+                           : "the deals of ticks";
+}
+
+std::string PassesOf(const Rules& rules) {
+    return rules.passes == kUnlimitedPasses ? "no pass limit"
+                                            : "at most " + std::to_string(rules.passes) + " passes";
+}
+
+std::string PartName(const PartOfWhole& part) {
+    return "part " + std::to_string(part.k) + " of " + std::to_string(part.n);
+}
+
+// What can be summed or drawn as one: deals of one kind and seed, rules of one pass limit (a
+// sweep varies slots and hidden cards alone), and parts of one whole or no parts at all.
+void CheckOneWhole(const std::vector<Part>& parts, const std::vector<std::string>& files) {
+    const Part& first = parts[0];
+    const std::string firstName = InputName(files[first.file]);
+    for (const Part& part : parts) {
+        const Played& a = first.played();
+        const Played& b = part.played();
+        const std::string name = InputName(files[part.file]);
+        if (a.fairSeed != b.fairSeed)
+            Refuse(firstName + " holds " + DealsOf(a) + ", and " + name + " " + DealsOf(b) +
+                   ": a merge sums the reports of one kind of deal");
+        if (a.rules.passes != b.rules.passes)
+            Refuse(firstName + " plays with " + PassesOf(a.rules) + ", and " + name + " with " +
+                   PassesOf(b.rules) + ": the rule sets of one merge share their pass limit");
+        if (a.part.has_value() != b.part.has_value())
+            Refuse((a.part ? firstName : name) + " is " + PartName(a.part ? *a.part : *b.part) +
+                   ", and " + (a.part ? name : firstName) +
+                   " is no part: parts are merged with the other parts of their whole alone");
+        if (!a.part) continue;
+        if (a.part->n != b.part->n)
+            Refuse("parts of " + std::to_string(a.part->n) + " and of " +
+                   std::to_string(b.part->n) + ": " + firstName + " is " + PartName(*a.part) +
+                   ", and " + name + " " + PartName(*b.part));
+        Played wholeA = a, wholeB = b;
+        wholeA.from = a.part->from, wholeA.to = a.part->to;
+        wholeB.from = b.part->from, wholeB.to = b.part->to;
+        if (wholeA.from != wholeB.from || wholeA.to != wholeB.to)
+            Refuse(name + ": " + PartName(*b.part) + " belongs to a census of " +
+                   WhatWasPlayed(wholeB) + ", not " + WhatWasPlayed(wholeA));
     }
+}
+
+// Parts of one rule set must be parts 1..n of their whole, each once.
+void CheckEveryPart(const std::vector<Part>& parts, const std::vector<std::string>& files,
+                    bool ofSweep) {
+    const std::uint64_t n = parts[0].played().part->n;
+    std::map<std::uint64_t, std::size_t> fileOfPart;
+    for (const Part& part : parts) {
+        auto [at, added] = fileOfPart.emplace(part.played().part->k, part.file);
+        if (!added)
+            Refuse(PartName(*part.played().part) + " is given twice: in " +
+                   InputName(files[at->second]) + " and in " + InputName(files[part.file]));
+    }
+    for (std::uint64_t k = 1; k <= n; ++k)
+        if (!fileOfPart.contains(k))
+            Refuse(PartName({k, n, 0, 0}) + " is missing" +
+                   (ofSweep ? " from the reports of the rules " + Describe(parts[0].played().rules)
+                            : ""));
+}
+
+// The parts of one rule set, in order, summed.
+Counted Sum(std::vector<Part>& parts, const std::vector<std::string>& files, bool ofSweep) {
+    if (parts[0].played().part) CheckEveryPart(parts, files, ofSweep);
+    std::sort(parts.begin(), parts.end(),
+              [](const Part& a, const Part& b) { return a.played().from < b.played().from; });
+    Counted whole{parts[0].counted.run, {}};
+    whole.run.played.part.reset();
     whole.run.checkEvery = 0;
     whole.run.jobs = 0;
     whole.run.seconds = 0;
+    whole.run.merged = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const Played& part = parts[k].played();
+        if (k > 0 && part.from != whole.run.played.to)
+            Refuse(InputName(files[parts[k].file]) + " starts at " + std::to_string(part.from) +
+                   (part.from < whole.run.played.to ? " and overlaps" : " and leaves a gap after") +
+                   " the parts before it, which end at " + std::to_string(whole.run.played.to - 1));
+        whole.run.played.to = part.to;
+        Merge(whole.totals, parts[k].counted.totals);
+        whole.run.seconds += parts[k].counted.run.seconds;
+        whole.run.merged += std::max<std::uint64_t>(parts[k].counted.run.merged, 1);
+    }
     return whole;
 }
 
@@ -66,13 +140,12 @@ Counted Sum(std::vector<Part>& parts, const std::vector<std::string>& files) {
 
 std::vector<Counted> MergeReports(const std::vector<std::string>& files) {
     std::vector<Part> parts = ReadParts(files);
-    // The rule sets, of one seed each, in the order they first come.
+    CheckOneWhole(parts, files);
+    // The rule sets in the order they first come.
     std::vector<std::vector<Part>> ruleSets;
     for (const Part& part : parts) {
         auto same = std::find_if(ruleSets.begin(), ruleSets.end(), [&](const auto& set) {
-            const Played& a = set[0].counted.run.played;
-            const Played& b = part.counted.run.played;
-            return a.rules == b.rules && a.fairSeed == b.fairSeed;
+            return set[0].played().rules == part.played().rules;
         });
         if (same == ruleSets.end())
             ruleSets.push_back({part});
@@ -81,14 +154,13 @@ std::vector<Counted> MergeReports(const std::vector<std::string>& files) {
     }
     std::vector<Counted> merged;
     for (auto& set : ruleSets) {
-        merged.push_back(Sum(set, files));
+        merged.push_back(Sum(set, files, ruleSets.size() > 1));
         const Played& first = merged[0].run.played;
         const Played& played = merged.back().run.played;
-        if (played.fairSeed != first.fairSeed || played.from != first.from || played.to != first.to)
-            throw std::runtime_error(
-                "the reports of the rules " + Describe(played.rules) + " cover " +
-                WhatWasPlayed(played) + ", and those of the rules " + Describe(first.rules) +
-                " cover " + WhatWasPlayed(first) + "; every rule set must cover the same deals");
+        if (played.from != first.from || played.to != first.to)
+            Refuse("the reports of the rules " + Describe(played.rules) + " cover " +
+                   WhatWasPlayed(played) + ", and those of the rules " + Describe(first.rules) +
+                   " cover " + WhatWasPlayed(first) + "; every rule set must cover the same deals");
     }
     return merged;
 }

@@ -64,6 +64,22 @@ nlohmann::ordered_json RulesJson(const Rules& rules) {
     return json;
 }
 
+// Which part of which whole the deals are, the whole written as the report writes its deals.
+nlohmann::ordered_json PartJson(const Played& played) {
+    const PartOfWhole& part = *played.part;
+    nlohmann::ordered_json json;
+    json["k"] = part.k;
+    json["n"] = part.n;
+    if (played.fairSeed) {
+        json["fair"] = part.to - part.from;
+        json["first"] = part.from;
+    } else {
+        json["from"] = part.from;
+        json["to"] = part.to;
+    }
+    return json;
+}
+
 nlohmann::ordered_json CountsJson(const Played& played, const CensusTotals& t) {
     double low, high;
     WilsonInterval(Wins(t), t.games, low, high);
@@ -77,6 +93,7 @@ nlohmann::ordered_json CountsJson(const Played& played, const CensusTotals& t) {
         report["to"] = played.to;
     }
     report["rules"] = RulesJson(played.rules);
+    if (played.part) report["part"] = PartJson(played);
     report["games"] = t.games;
     report["wins"] = Wins(t);
     report["winPercentage"] = Percentage(t);
@@ -95,6 +112,14 @@ std::string WhatWasPlayed(const Played& played) {
         return std::to_string(played.to - played.from) + " fair decks of seed " +
                std::to_string(*played.fairSeed);
     return "the deals of ticks " + from + " .. " + last;
+}
+
+std::string WhichPart(const Played& played) {
+    Played whole = played;
+    whole.from = played.part->from;
+    whole.to = played.part->to;
+    return "part " + std::to_string(played.part->k) + " of " + std::to_string(played.part->n) +
+           " of " + WhatWasPlayed(whole);
 }
 
 void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double& high) {
@@ -116,6 +141,11 @@ std::string TextReport(const CensusRun& run, const CensusTotals& t) {
     what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
     std::string text;
     Append(text, "%s: %" PRIu64 " games\n", what.c_str(), t.games);
+    if (run.played.part) {
+        std::string part = WhichPart(run.played);
+        part[0] = 'P';
+        Append(text, "%s\n", part.c_str());
+    }
     Append(text, "Rules: %s%s\n", Describe(rules).c_str(),
            rules == kProgramRules ? " (the program's)" : "");
     Append(text, "Won %" PRIu64 ", %.4f %% (95%% interval %.4f %% .. %.4f %%)\n", Wins(t),
@@ -151,8 +181,12 @@ std::string TextReport(const CensusRun& run, const CensusTotals& t) {
                rules == kProgramRules ? "the program's engine" : "the reference of the rules",
                checked.c_str());
     }
-    Append(text, "Elapsed %.2f s, %.0f games per second (%s kernel, %d jobs)\n", run.seconds,
-           Rate(run), KernelTarget(), run.jobs);
+    if (run.merged != 0)
+        Append(text, "Merged from %" PRIu64 " %s, whose runs took %.2f s in all\n", run.merged,
+               run.merged == 1 ? "report" : "reports", run.seconds);
+    else
+        Append(text, "Elapsed %.2f s, %.0f games per second (%s kernel, %d jobs)\n", run.seconds,
+               Rate(run), KernelTarget(), run.jobs);
     return text;
 }
 
@@ -166,7 +200,10 @@ nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
         t.winsByPass + 1, t.winsByPass + 1 + PassesToReport(run.played.rules, t));
     report["maxIterations"] = t.maxIterations;
     report["digest"] = Hex(t.digest);
+    // A merged report says what it merged, and claims no rate, kernel or jobs it did not see.
+    if (run.merged != 0) report["merged"] = run.merged;
     report["seconds"] = run.seconds;
+    if (run.merged != 0) return report;
     report["gamesPerSecond"] = static_cast<std::uint64_t>(std::round(Rate(run)));
     report["kernel"] = KernelTarget();
     report["jobs"] = run.jobs;
@@ -210,6 +247,14 @@ class ReportReader {
             values.push_back(
                 WholeValue(path + "[" + std::to_string(i) + "]", list[i], 0, UINT64_MAX));
         return values;
+    }
+
+    // A count of seconds: a number, not below 0, that JSON can carry.
+    double Seconds(const std::string& path) const {
+        const Json& value = Field(path);
+        if (!value.is_number() || !(value.get<double>() >= 0))
+            Wrong(path, "a number of seconds from 0 up", value);
+        return value.get<double>();
     }
 
     std::string Text(const std::string& path) const {
@@ -265,6 +310,30 @@ Rules ReadRules(const ReportReader& in) {
     return rules;
 }
 
+// The whole of a part, which must be the whole that the part's deals are that part of.
+PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
+    PartOfWhole part;
+    if (played.fairSeed) {
+        std::uint64_t decks = in.Whole("part.fair", 1, UINT64_MAX);
+        part.from = in.Whole("part.first", 0, UINT64_MAX - decks);
+        part.to = part.from + decks;
+    } else {
+        part.from = in.Whole("part.from", 0, kTicks - 1);
+        part.to = in.Whole("part.to", part.from + 1, kTicks);
+    }
+    part.n = in.Whole("part.n", 1, part.to - part.from);
+    part.k = in.Whole("part.k", 1, part.n);
+    Played whole = played;
+    whole.from = part.from;
+    whole.to = part.to;
+    Played expected = PartOf(whole, part.k, part.n);
+    if (expected.from != played.from || expected.to != played.to)
+        throw std::runtime_error("field 'part': part " + std::to_string(part.k) + " of " +
+                                 std::to_string(part.n) + " of " + WhatWasPlayed(whole) + " is " +
+                                 WhatWasPlayed(expected) + ", not " + WhatWasPlayed(played));
+    return part;
+}
+
 Played ReadPlayed(const ReportReader& in) {
     Played played;
     if (in.Has("fair")) {
@@ -277,6 +346,7 @@ Played ReadPlayed(const ReportReader& in) {
         played.to = in.Whole("to", played.from + 1, kTicks);
     }
     played.rules = ReadRules(in);
+    if (in.Has("part")) played.part = ReadPart(in, played);
     return played;
 }
 
@@ -320,7 +390,7 @@ Counted ReadReport(const Json& report, std::uint64_t& doneTo) {
     t.games = in.Whole("games", 0, UINT64_MAX);
     if (t.games != doneTo - played.from)
         throw std::runtime_error("field 'games' is " + std::to_string(t.games) + ", and " +
-                                 WhatWasPlayed({played.from, doneTo, played.fairSeed, {}}) +
+                                 WhatWasPlayed({played.from, doneTo, played.fairSeed, {}, {}}) +
                                  " number " + std::to_string(doneTo - played.from));
     for (int e = 0; e < kEndings; ++e)
         t.endings[e] = in.Whole(std::string("endings.") + kEndingNames[e].key, 0, t.games);
@@ -338,6 +408,8 @@ Counted ReadReport(const Json& report, std::uint64_t& doneTo) {
         ReportReader::Wrong("digest", "16 hexadecimal digits", in.Field("digest"));
     t.digest = std::stoull(digest, nullptr, 16);
     CheckCounts(played.rules, t);
+    counted.run.seconds = in.Seconds("seconds");
+    if (in.Has("merged")) counted.run.merged = in.Whole("merged", 1, UINT64_MAX);
     return counted;
 }
 

@@ -15,8 +15,9 @@ struct CensusRun {
     Played played;
     std::uint32_t checkEvery = 0;  // one deal in checkEvery was played on the reference as well
     int jobs = 0;
-    double seconds = 0;
+    double seconds = 0;           // of this run; of all the runs merged into a merged report
     std::uint64_t playedNow = 0;  // deals played by this run, not taken from a checkpoint
+    std::uint64_t merged = 0;     // the reports of runs summed into this one; 0 for a run
 };
 
 // One rule set's report: a census, a cell of a sweep, or a part of either.
@@ -27,6 +28,9 @@ struct Counted {
 
 // "the deals of ticks 0 .. 999", or "1000 fair decks of seed 7": the last deal included.
 std::string WhatWasPlayed(const Played& played);
+
+// "part 2 of 3 of the deals of ticks 0 .. 899", for deals that are a part of a whole.
+std::string WhichPart(const Played& played);
 
 // The 95% Wilson score interval of a proportion, in percent.
 void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double& high);

@@ -38,6 +38,15 @@ CensusRun RunOf(const Arguments& args, const CensusOptions& options) {
     return {args.played, options.checkEvery, options.jobs, 0, 0};
 }
 
+// The rule sets of a sweep that leave a card to the hand.
+int RuleSetsOf(const Arguments& args) {
+    int count = 0;
+    for (int slots = args.slots.first; slots <= args.slots.last; ++slots)
+        for (int hidden = args.hidden.first; hidden <= args.hidden.last; ++hidden)
+            count += Dealable({0, hidden, slots});
+    return count;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point began) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
@@ -66,16 +75,17 @@ int SayInterrupted(const Arguments& args, std::uint64_t doneTo) {
     std::string done = doneTo > played.from
                            ? std::to_string(played.from) + " .. " + std::to_string(doneTo - 1)
                            : "none";
+    const char* deals = played.fairSeed ? "decks" : "ticks";
     if (args.checkpoint.empty())
         std::fprintf(stderr,
-                     "interrupted: %s of %s were played, and nothing is kept; with "
+                     "interrupted: %s of the %s were played, and nothing is kept; with "
                      "--checkpoint FILE a census can be continued\n",
-                     done.c_str(), played.fairSeed ? "the decks" : "the ticks");
+                     done.c_str(), deals);
     else
         std::fprintf(stderr,
-                     "interrupted: ticks %s are counted in %s; run the same command again to "
+                     "interrupted: %s %s are counted in %s; run the same command again to "
                      "go on\n",
-                     done.c_str(), args.checkpoint.c_str());
+                     deals, done.c_str(), args.checkpoint.c_str());
     return kInterrupted;
 }
 
@@ -105,12 +115,14 @@ int CensusOfOneRuleSet(const Arguments& args) {
         progress.End();
         throw;
     }
-    if (!args.checkpoint.empty()) WriteCheckpoint(args.checkpoint, {run, doneTo, totals});
+    // A checkpoint that was finished when read is not written again: nothing was played.
+    if (!args.checkpoint.empty() && start < to)
+        WriteCheckpoint(args.checkpoint, {run, doneTo, totals});
     progress.Show(doneTo, true);
     if (doneTo < to) return SayInterrupted(args, doneTo);
     run.seconds = SecondsSince(began);
     run.playedNow = doneTo - start;
-    WriteOutput("-", args.json ? JsonReport(run, totals) : TextReport(run, totals));
+    WriteOutput(args.output, args.json ? JsonReport(run, totals) : TextReport(run, totals));
     if (!args.svg.empty()) WriteOutput(args.svg, ChartOf({{run, totals}}));
     return kDone;
 }
@@ -118,10 +130,8 @@ int CensusOfOneRuleSet(const Arguments& args) {
 int SweepRuleSets(const Arguments& args) {
     CensusOptions options = OptionsOf(args);
     std::vector<Counted> cells;
-    int count = 0;
-    for (int slots = args.slots.first; slots <= args.slots.last; ++slots)
-        for (int hidden = args.hidden.first; hidden <= args.hidden.last; ++hidden)
-            count += Dealable({0, hidden, slots});
+    std::string lines;  // the report's lines, when they go to a file and not as they come
+    const int count = RuleSetsOf(args);
     Progress progress(0, 1, 0, !args.quiet);
     auto began = std::chrono::steady_clock::now();
     for (int slots = args.slots.first; slots <= args.slots.last; ++slots) {
@@ -142,14 +152,17 @@ int SweepRuleSets(const Arguments& args) {
             run.seconds = SecondsSince(cellBegan);
             run.playedNow = totals.games;
             cells.push_back({run, totals});
-            if (!args.json) Print(SweepLine(run, totals));
+            if (!args.json && args.output == "-")
+                Print(SweepLine(run, totals));
+            else if (!args.json)
+                lines += SweepLine(run, totals);
             progress.Say("sweep: " + std::to_string(cells.size()) + " of " + std::to_string(count) +
                          " rule sets, " + std::to_string(static_cast<long>(SecondsSince(began))) +
                          " s");
         }
     }
-    if (args.json) Print(SweepJson(cells));
-    FinishOutput();
+    if (args.json) lines = SweepJson(cells);
+    WriteOutput(args.output, lines);
     if (!args.svg.empty()) WriteOutput(args.svg, ChartOf(cells));
     return kDone;
 }
@@ -169,5 +182,17 @@ int ListDeals(const Arguments& args) {
         std::fprintf(stderr, "interrupted: the ticks listed are those below %" PRIu64 "\n", doneTo);
         return kInterrupted;
     }
+    return kDone;
+}
+
+int SayWhatWouldBePlayed(const Arguments& args) {
+    const Played& played = args.played;
+    std::string line = "would play " + WhatWasPlayed(played);
+    if (played.part) line += " (" + WhichPart(played) + ")";
+    if (IsSweep(args))
+        line += " by " + std::to_string(RuleSetsOf(args)) + " rule sets\n";
+    else
+        line += " by the rules " + Describe(played.rules) + "\n";
+    WriteOutput("-", line);
     return kDone;
 }

@@ -8,3 +8,7 @@
 int CensusOfOneRuleSet(const Arguments& args);
 int SweepRuleSets(const Arguments& args);
 int ListDeals(const Arguments& args);
+
+// What the command line would play, in one line, for a job script to check it before it
+// submits anything.
+int SayWhatWouldBePlayed(const Arguments& args);

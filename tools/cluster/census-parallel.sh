@@ -1,21 +1,25 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # A census in N parts run by GNU parallel, each playing part K of N of the ticks or the fair decks,
 # and their reports merged into DIR/census.json and the chart DIR/census.svg:
 #
-#   census-parallel.sh DIR N [census options]     e.g. census-parallel.sh run 16 --fair 1e9
+#   census-parallel.sh [--start-over] DIR N [census options]
+#       e.g. census-parallel.sh run 16 --fair 1000000000
 #
-# The parts run as local jobs, one a core; PARALLEL="--sshlogin host1,host2 --return ..." in the
-# environment spreads them over hosts that have pasianssi-census on their path. A part that
-# fails stops the rest, and nothing is merged.
-set -eu
-if [ $# -lt 2 ]; then
-    echo "usage: census-parallel.sh DIR N [census options]" >&2
-    exit 2
-fi
-dir=$1
-parts=$2
-shift 2
-mkdir -p "$dir"
-seq 1 "$parts" | parallel --will-cite --halt now,fail=1 \
-    pasianssi-census "$@" --part "{}/$parts" --json --quiet ">$dir/part-{}.json"
-pasianssi-census --merge "$dir"/part-*.json --json --svg "$dir/census.svg" >"$dir/census.json"
+# The parts run as local jobs, one a core; PARALLEL="--sshlogin host1,host2" in the environment
+# spreads them over hosts that share DIR and have pasianssi-census on their path and these
+# scripts where they are here. A part that fails stops the rest, and nothing is merged. Run
+# again, the same command goes on with the parts of the same run; a DIR that holds the parts of
+# another run is refused unless --start-over is given.
+set -euo pipefail
+here=$(cd -- "$(dirname -- "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR
+source "$here/census-run.sh"
+read_run census-parallel.sh "$@"
+record_run
+# The jobs' command is fixed text: the folders reach it as variables of its environment, the
+# part number as parallel's own quoted argument, and nothing of them is parsed as a command.
+export PASIANSSI_CLUSTER=$here PASIANSSI_RUN=$dir
+# shellcheck disable=SC2016 # the variables are the job's, expanded where it runs
+seq 1 "$parts" | parallel --will-cite --halt now,fail=1 --env PASIANSSI_CLUSTER --env PASIANSSI_RUN \
+    '"$PASIANSSI_CLUSTER/census-array.sbatch" "$PASIANSSI_RUN" {}'
+"$here/census-merge.sh" "$dir"

@@ -77,9 +77,20 @@ class HelpFormatter : public CLI::Formatter {
         return help + "\n" + app->get_footer();
     }
 
+    // The usage line: the options, and the positionals that the help lists; one it does not
+    // list (of no group) belongs to an option that names it.
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        std::string usage = "Usage: " + name + " [OPTIONS]";
+        for (const CLI::Option* positional : app->get_options([](const CLI::Option* option) {
+                 return option->get_positional() && !option->get_group().empty();
+             }))
+            usage += " " + make_option_usage(positional);
+        return usage + "\n";
+    }
+
     std::string make_option(const CLI::Option* option, bool positional) const override {
         std::string left = "  " + make_option_name(option, positional);
-        if (!positional && option->get_type_size() != 0) left += " " + option->get_type_name();
+        if (!positional && !option->get_type_name().empty()) left += " " + option->get_type_name();
         if (left.size() + 2 > kOptionColumn)
             left += "\n" + std::string(kOptionColumn, ' ');
         else
@@ -182,7 +193,13 @@ void WriteOutput(const std::string& file, std::string_view text) {
         FinishOutput();
         return;
     }
-    int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A file appears whole or not at all; a device, a pipe or a link is written as it is.
+    struct stat info;
+    if (lstat(file.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        ReplaceFile(file, text, file);
+        return;
+    }
+    int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) Fail("cannot write " + file, errno);
     try {
         WriteAll(fd, text, file);

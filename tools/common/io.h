@@ -55,8 +55,9 @@ std::string ReadInput(const std::string& file, std::size_t most, const std::stri
 // "1 MiB", "16 MiB": a bound in messages.
 std::string Mebibytes(std::size_t bytes);
 
-// Writes text to FILE, replacing what it held, or to standard output for "-"; a file is
-// flushed and closed before this returns.
+// Writes text to FILE, replacing what it held, or to standard output for "-". A file that is
+// none yet or a regular one is replaced whole (ReplaceFile); anything else (a device, a pipe, a
+// link) is written in place. Either is flushed and closed before this returns.
 void WriteOutput(const std::string& file, std::string_view text);
 
 // Writes text to a new file of a unique name beside path, created exclusively, and renames it over

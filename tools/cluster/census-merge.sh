@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The merge of the census recorded in DIR/run: exactly its parts 1..N, DIR/part-1.json ..
+# DIR/part-N.json, summed into DIR/census.json and drawn in DIR/census.svg, each written whole
+# or not at all. A merge that the census refuses keeps the census.json of an earlier run.
+#
+#   census-merge.sh DIR
+#SBATCH --job-name=pasianssi-census-merge
+set -euo pipefail
+dir=$1
+mapfile -d '' -t run <"$dir/run"
+reports=()
+for ((part = 1; part <= run[0]; ++part)); do
+    reports+=("$dir/part-$part.json")
+done
+exec pasianssi-census --merge "${reports[@]}" --json --output "$dir/census.json" \
+    --svg "$dir/census.svg"

@@ -1,0 +1,56 @@
+# shellcheck shell=bash
+# Sourced by census-parallel.sh and census-slurm.sh: the checks and the record of a run, before
+# anything is started or submitted.
+#
+#   read_run SCRIPT [--start-over] DIR N [census options]
+#   record_run
+#
+# read_run checks the arguments and writes nothing: it sets dir (made absolute, so that it means
+# the same on every host), parts, census (the options) and start_over. record_run records N and the census options in DIR/run, NUL-separated, for the parts and the
+# merge to read: no argument is ever handed through a shell again. A DIR that holds the parts of
+# another run is refused unless --start-over was given, which removes them; census.json and
+# census.svg stay until the new run's merge replaces them whole.
+
+read_run() {
+    script=$1
+    shift
+    start_over=no
+    if [[ ${1-} == --start-over ]]; then
+        start_over=yes
+        shift
+    fi
+    if (($# < 2)); then
+        echo "usage: $script [--start-over] DIR N [census options]" >&2
+        exit 2
+    fi
+    dir=$1
+    [[ $dir == /* ]] || dir=$PWD/$dir
+    parts=$2
+    census=("${@:3}")
+    if ! [[ $parts =~ ^[1-9][0-9]*$ ]]; then
+        echo "$script: N must be a number of parts from 1 up, not '$parts'" >&2
+        exit 2
+    fi
+    # The census refuses what it cannot play, more parts than deals among it.
+    pasianssi-census "${census[@]}" --part "1/$parts" --json --quiet --dry-run >/dev/null
+}
+
+record_run() {
+    mkdir -p -- "$dir"
+    local record file
+    record=$(mktemp -- "$dir/run.XXXXXX")
+    chmod 644 -- "$record"
+    printf '%s\0' "$parts" "${census[@]}" >"$record"
+    if [[ -e $dir/run ]] && cmp -s -- "$record" "$dir/run"; then
+        rm -f -- "$record"
+        return
+    fi
+    for file in "$dir"/part-*; do
+        [[ -e $file && $start_over == no ]] || continue
+        rm -f -- "$record"
+        echo "$script: $dir holds the parts of another run; --start-over removes them" >&2
+        exit 2
+    done
+    rm -f -- "$dir"/part-*
+    mv -- "$record" "$dir/run"
+}
