@@ -85,6 +85,8 @@ TEST(CensusInput, RefusesWhatItCannotRunWithOneLine) {
              Case{"--merge x.json --passes 6", "--merge does not go with --passes"},
              Case{"--to", "--to: a value is missing"},
              Case{"--merge", "--merge: takes the reports to merge, one or more FILEs"},
+             Case{"--part 1/2 --part 2/2", "--part is given twice"},
+             Case{"--to 9 --svg a.svg --svg b.svg", "--svg is given twice"},
              Case{"--to 5 x.json", "not an option, or a value that no option takes: x.json"},
              Case{"--merge x.json --dry-run", "--merge does not go with --dry-run"},
          }) {
@@ -136,7 +138,13 @@ TEST(CensusInput, RefusesToMergeAReportThatNoCensusWrote) {
               "have games ended 'stuck', which the rules do not allow"},
              {"no rules", [](Json& r) { r.erase("rules"); }, "field 'rules.passes' is missing"},
              {"endings as a list", [](Json& r) { r["endings"] = {1}; },
-              "field 'endings.passLimit'"},
+              "field 'endings': expected an object, found a list"},
+             {"a field no report has", [](Json& r) { r["colour"] = "green"; },
+              "field 'colour' is not one a report has"},
+             {"a kernel of 65 characters", [](Json& r) { r["kernel"] = std::string(65, 'x'); },
+              "field 'kernel': expected a string of at most 64 characters, found one of 65"},
+             {"three ends to an interval", [](Json& r) { r["wilson95"].push_back(1); },
+              "field 'wilson95': expected a list of at most 2 entries"},
              {"a part that is not its deals",
               [](Json& r) {
                   r["part"] = {{"k", 1}, {"n", 2}, {"from", 5000}, {"to", 10000}};
@@ -169,10 +177,19 @@ TEST(CensusInput, RefusesToMergeAReportThatNoCensusWrote) {
         ExpectOneLineRefusal(run, 2, e.says, e.what);
         EXPECT_TRUE(run.err.starts_with("pasianssi-census: " + edited + " ")) << run.err;
     }
+    const std::string one = text.str();
+    std::string many = "[";
+    for (int report = 1; report <= 1597; ++report) many.append(report > 1 ? "," : "").append(one);
+    many += "]";
     for (auto [text, says] : std::vector<std::pair<std::string, std::string>>{
              {"{\"from\":", "it is not JSON: a syntax error at byte"},
              {"[]", "it is an empty list, not a report"},
-             {"[[[[[[[[1]]]]]]]]", "it nests deeper than a report does"},
+             {"[[[[[[[[1]]]]]]]]", "rule set 1: expected a report (a JSON object), found a list"},
+             {"{\"rules\":{\"passes\":[[1]]}}", "it nests deeper than a report does"},
+             {std::string(10000, '[') + std::string(10000, ']'),
+              "rule set 1: expected a report (a JSON object), found a list"},
+             {"{\"games\":1,\"games\":1}", "field 'games' is given twice"},
+             {many, "it holds more reports than a sweep has rule sets, 1596"},
              {"\"report\"", "expected a report (a JSON object)"},
              {"{\"from\":1e400}", "it holds a number beyond any that JSON can carry"}}) {
         std::ofstream(edited, std::ios::trunc) << text;

@@ -3,7 +3,10 @@
 // gone; every file they write or read is given where it cannot be written or read.
 #include <signal.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,7 +95,9 @@ TEST_F(ToolFailures, FilesThatCannotBeWrittenOrReadAreOneLineAndStatusOne) {
         std::string command;
         std::string says;
     };
-    const std::string game = "'" + Traced() + "'";
+    std::string game = Traced();  // quoted for the shell
+    game.insert(game.begin(), '\'');
+    game += '\'';
     for (const Case& c : std::vector<Case>{
              {kCensus + "--from 0 --to 2000 --svg /nonexistent/chart.svg",
               "pasianssi-census: cannot write /nonexistent/chart.svg: No such file or directory"},
@@ -148,5 +153,42 @@ TEST_F(ToolFailures, AGoodFileStaysUntilItsSuccessorIsWhole) {
     EXPECT_EQ(RunCommand("", "ls '" + dir + "'").out, "census.json\ncensus.svg\n");
     std::filesystem::remove_all(dir);
 }
+
+#ifndef PASIANSSI_SANITIZE
+// Memory that cannot be had is one line and status 1, whichever reader or library asked for it;
+// the replay holds its page and one game, however many games it reads.
+TEST_F(ToolFailures, OutOfMemoryIsOneLineAndStatusOne) {
+    const std::string many = PASIANSSI_BUILD "/tool-failures-many-games";
+    const std::string longString = PASIANSSI_BUILD "/tool-failures-long-string.json";
+    {
+        std::stringstream game;
+        game << std::ifstream(Traced()).rdbuf();
+        std::ofstream out(many);
+        for (int copy = 0; copy < 700; ++copy) out << game.str();
+        std::ofstream(longString) << "{\"kernel\":\"" << std::string(15 << 20, 'x') << "\"}";
+    }
+    auto limited = [](int kilobytes, const std::string& command) {
+        return RunCommand("",
+                          "sh -c \"ulimit -v " + std::to_string(kilobytes) + "; " + command + "\"");
+    };
+    // 700 games make a page of 21 MB, which was once 345 MB of the replay's memory.
+    RunResult bounded = limited(120000, kReplay + "'" + many + "' -o /dev/null");
+    EXPECT_EQ(bounded.status, 0) << bounded.err;
+    struct Case {
+        std::string command;
+        std::string says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {kReplay + "'" + many + "' -o /dev/null", "pasianssi-replay: out of memory"},
+             {kCensus + "--merge '" + longString + "'", "pasianssi-census: out of memory"}}) {
+        RunResult run = limited(40000, c.command);
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, c.says + "\n");
+    }
+    std::remove(many.c_str());
+    std::remove(longString.c_str());
+}
+#endif
 
 }  // namespace

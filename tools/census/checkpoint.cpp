@@ -43,7 +43,7 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& c) {
         reports = ReadJsonReports(ReadInput(path, kMostCheckpointBytes, "a checkpoint"), &doneTo);
     } catch (const IoFailure&) {
         throw;
-    } catch (const std::exception& error) {
+    } catch (const std::runtime_error& error) {
         throw std::runtime_error("checkpoint " + path + " is not usable: " + error.what());
     }
     if (reports.size() != 1)

@@ -33,7 +33,7 @@ std::vector<Part> ReadParts(const std::vector<std::string>& files) {
                 ReadJsonReports(ReadInput(files[f], kMostReportBytes, "a census report"), &doneTo);
         } catch (const IoFailure&) {
             throw;
-        } catch (const std::exception& error) {
+        } catch (const std::runtime_error& error) {
             Refuse(InputName(files[f]) + " is not a census report: " + error.what());
         }
         for (std::size_t r = 0; r < reports.size(); ++r) {

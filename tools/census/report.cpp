@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "io.h"
 #include "kernel.h"
 #include "rules_engine.h"
 
@@ -425,33 +427,251 @@ std::string JsonReport(const CensusRun& run, const CensusTotals& totals, std::ui
     return report.dump() + "\n";
 }
 
-std::vector<Counted> ReadJsonReports(std::string_view text, std::vector<std::uint64_t>* doneTo) {
-    Json json;
-    try {
-        // A report is an object whose values nest two deep; a sweep's reports are in an array.
-        json = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-            if (depth > 4) throw std::runtime_error("it nests deeper than a report does");
-            return true;
-        });
-    } catch (const Json::parse_error& error) {
-        throw std::runtime_error("it is not JSON: a syntax error at byte " +
-                                 std::to_string(error.byte));
-    } catch (const Json::exception&) {
-        throw std::runtime_error("it holds a number beyond any that JSON can carry");
+namespace {
+
+// Where a value stands in a report: a field of the report, a field of one of its objects, or an
+// entry of one of its lists.
+enum class Shape { Value, Object, List };
+
+struct Field {
+    const char* name;
+    Shape shape;
+    std::size_t most = 0;                  // the entries of a list
+    std::vector<std::string> fields = {};  // the fields of an object
+};
+
+// Every field that a census writes into a report, and no other.
+const std::vector<Field>& ReportFields() {
+    static const std::vector<Field> fields = [] {
+        std::vector<std::string> endings;
+        for (const EndingNames& names : kEndingNames) endings.push_back(names.key);
+        return std::vector<Field>{
+            {"from", Shape::Value},
+            {"to", Shape::Value},
+            {"fair", Shape::Value},
+            {"first", Shape::Value},
+            {"seed", Shape::Value},
+            {"rules", Shape::Object, 0, {"passes", "hidden", "slots"}},
+            {"part", Shape::Object, 0, {"k", "n", "from", "to", "fair", "first"}},
+            {"games", Shape::Value},
+            {"wins", Shape::Value},
+            {"winPercentage", Shape::Value},
+            {"wilson95", Shape::List, 2},
+            {"endings", Shape::Object, 0, endings},
+            {"cardsPlayed", Shape::List, kDeckCards + 1},
+            {"winsByPass", Shape::List, kMostPasses},
+            {"maxIterations", Shape::Value},
+            {"digest", Shape::Value},
+            {"merged", Shape::Value},
+            {"seconds", Shape::Value},
+            {"gamesPerSecond", Shape::Value},
+            {"kernel", Shape::Value},
+            {"jobs", Shape::Value},
+            {"done", Shape::Value}};
+    }();
+    return fields;
+}
+
+// A sweep of every rule set the census can play: every slots and hidden cards that leave a card
+// to the hand.
+constexpr std::size_t kMostRuleSets = kDeckCards * (kDeckCards + 1) / 2;
+// The longest string of a report is its kernel's name.
+constexpr std::size_t kMostStringBytes = 64;
+
+// Reads a report, or a sweep's list of them, as the parser comes to each value: every value is
+// checked against the report's fields where it stands, and only the fields a report has are
+// kept, a report at a time. A refusal comes as soon as a value does not fit (an unknown field, a
+// field given twice, a container where none belongs, too many entries, a long string), so that
+// reading takes time linear in the input and memory bounded by the reports. Each report is
+// handed on as its object ends.
+class ReportStream {
+  public:
+    using Done = std::function<void(const Json& report)>;
+    explicit ReportStream(const Done& done) : done_(done) {}
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool value) { return Put(value); }
+    bool number_integer(std::int64_t value) { return Put(value); }
+    bool number_unsigned(std::uint64_t value) { return Put(value); }
+    bool number_float(double value, const std::string&) { return Put(value); }
+    bool string(std::string& value) {
+        if (value.size() > kMostStringBytes)
+            Refuse(Where() + "expected a string of at most " + std::to_string(kMostStringBytes) +
+                   " characters, found one of " + std::to_string(value.size()));
+        return Put(value);
     }
-    std::vector<Counted> reports;
-    bool sweep = json.is_array();
-    if (sweep && json.empty()) throw std::runtime_error("it is an empty list, not a report");
-    for (std::size_t i = 0; i < (sweep ? json.size() : 1); ++i) {
-        std::uint64_t done;
-        try {
-            reports.push_back(ReadReport(sweep ? json[i] : json, done));
-        } catch (const std::runtime_error& error) {
-            if (!sweep) throw;
-            throw std::runtime_error("rule set " + std::to_string(i + 1) + ": " + error.what());
+    bool binary(Json::binary_t&) { return Put(nullptr); }
+
+    bool start_object(std::size_t) {
+        if (depth_ == 0) {
+            sweep_ = false;
+            StartReport();
+        } else if (depth_ == 1 && sweep_) {
+            if (reports_ == kMostRuleSets)
+                Refuse("it holds more reports than a sweep has rule sets, " +
+                       std::to_string(kMostRuleSets));
+            StartReport();
+        } else if (field_ != nullptr && field_->shape == Shape::Object &&
+                   depth_ == reportDepth_ + 1 && !inList_) {
+            object_ = &report_[field_->name];
+            *object_ = Json::object();
+        } else {
+            Misplaced("an object");
         }
-        if (doneTo != nullptr) doneTo->push_back(done);
+        ++depth_;
+        return true;
     }
+
+    bool key(std::string& name) {
+        if (object_ != nullptr) {
+            const auto& names = field_->fields;
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                Refuse("field '" + std::string(field_->name) + "." + Shown(name) +
+                       "' is not one a report has");
+            if (object_->contains(name))
+                Refuse("field '" + std::string(field_->name) + "." + name + "' is given twice");
+            key_ = name;
+            return true;
+        }
+        auto field = std::find_if(ReportFields().begin(), ReportFields().end(),
+                                  [&](const Field& f) { return name == f.name; });
+        if (field == ReportFields().end())
+            Refuse("field '" + Shown(name) + "' is not one a report has");
+        if (report_.contains(name)) Refuse("field '" + name + "' is given twice");
+        field_ = &*field;
+        return true;
+    }
+
+    bool end_object() {
+        --depth_;
+        if (object_ != nullptr) {
+            object_ = nullptr;
+            field_ = nullptr;
+            return true;
+        }
+        // A report has ended.
+        field_ = nullptr;
+        try {
+            done_(report_);
+        } catch (const std::runtime_error& error) {
+            if (!sweep_) throw;
+            throw std::runtime_error("rule set " + std::to_string(reports_) + ": " + error.what());
+        }
+        report_ = Json();
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        if (depth_ == 0) {
+            sweep_ = true;
+        } else if (field_ != nullptr && field_->shape == Shape::List && object_ == nullptr &&
+                   !inList_ && depth_ == reportDepth_ + 1) {
+            inList_ = true;
+            report_[field_->name] = Json::array();
+        } else {
+            Misplaced("a list");
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool end_array() {
+        --depth_;
+        if (depth_ == 0) {
+            if (reports_ == 0) Refuse("it is an empty list, not a report");
+            return true;
+        }
+        inList_ = false;
+        field_ = nullptr;
+        return true;
+    }
+
+    bool parse_error(std::size_t byte, const std::string&,
+                     const nlohmann::detail::exception& error) {
+        if (error.id == 406) Refuse("it holds a number beyond any that JSON can carry");
+        Refuse("it is not JSON: a syntax error at byte " + std::to_string(byte));
+    }
+
+  private:
+    void StartReport() {
+        ++reports_;
+        reportDepth_ = depth_;
+        report_ = Json::object();
+    }
+
+    // A value where the reading stands: a field of the report or of one of its objects, or an
+    // entry of one of its lists.
+    bool Put(Json value) {
+        if (depth_ == 0 || (depth_ == 1 && sweep_))
+            Refuse(std::string(sweep_ ? "rule set " + std::to_string(reports_ + 1) + ": " : "") +
+                   "expected a report (a JSON object), found " + Shown(value.dump()));
+        if (object_ != nullptr) {
+            (*object_)[key_] = std::move(value);
+        } else if (inList_) {
+            Json& list = report_[field_->name];
+            if (list.size() == field_->most)
+                Refuse("field '" + std::string(field_->name) + "': expected a list of at most " +
+                       std::to_string(field_->most) + " entries");
+            list.push_back(std::move(value));
+        } else if (field_->shape != Shape::Value) {
+            Refuse("field '" + std::string(field_->name) + "': expected " +
+                   (field_->shape == Shape::List ? "a list" : "an object") + ", found " +
+                   Shown(value.dump()));
+        } else {
+            report_[field_->name] = std::move(value);
+            field_ = nullptr;
+        }
+        return true;
+    }
+
+    // An object or a list where the report has none: deeper than a report nests, or in the
+    // place of a value.
+    [[noreturn]] void Misplaced(const std::string& found) {
+        if (depth_ > reportDepth_ + 1) Refuse("it nests deeper than a report does");
+        if (depth_ == 1 && sweep_)
+            Refuse("rule set " + std::to_string(reports_ + 1) +
+                   ": expected a report (a JSON object), found " + found);
+        const char* expected[] = {"a value", "an object", "a list"};
+        Refuse(Where() + "expected " + expected[static_cast<int>(field_->shape)] + ", found " +
+               found);
+    }
+
+    std::string Where() const {
+        if (field_ == nullptr) return "";
+        return "field '" + std::string(field_->name) + (object_ != nullptr ? "." + key_ : "") +
+               "': ";
+    }
+
+    static std::string Shown(const std::string& text) {
+        std::string shown = Escaped(text.substr(0, 40));
+        return text.size() > 40 ? shown + "..." : shown;
+    }
+
+    [[noreturn]] static void Refuse(const std::string& why) { throw std::runtime_error(why); }
+
+    const Done& done_;
+    Json report_;                   // the fields of the report being read
+    Json* object_ = nullptr;        // the object of the report being read, if any
+    const Field* field_ = nullptr;  // the field whose value comes next
+    std::string key_;               // in an object, the field whose value comes next
+    bool inList_ = false;
+    bool sweep_ = false;
+    int depth_ = 0;        // of the containers open
+    int reportDepth_ = 0;  // of the report's object
+    std::size_t reports_ = 0;
+};
+
+}  // namespace
+
+std::vector<Counted> ReadJsonReports(std::string_view text, std::vector<std::uint64_t>* doneTo) {
+    std::vector<Counted> reports;
+    ReportStream::Done done = [&](const Json& report) {
+        std::uint64_t doneToOfReport;
+        reports.push_back(ReadReport(report, doneToOfReport));
+        if (doneTo != nullptr) doneTo->push_back(doneToOfReport);
+    };
+    ReportStream stream(done);
+    Json::sax_parse(text, &stream);
     return reports;
 }
 

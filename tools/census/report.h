@@ -42,9 +42,11 @@ std::string TextReport(const CensusRun& run, const CensusTotals& totals);
 std::string JsonReport(const CensusRun& run, const CensusTotals& totals);
 std::string JsonReport(const CensusRun& run, const CensusTotals& totals, std::uint64_t doneTo);
 
-// Reads what JsonReport or SweepJson wrote: the report of a census or the array of a sweep's.
-// Each is checked as the census could have written it: whole numbers in their bounds, rules that
-// can be played, and counts that agree with each other and with the range. Throws
+// Reads what JsonReport or SweepJson wrote: the report of a census or the array of a sweep's,
+// as the text is parsed, each value checked where it stands against the fields a report has, in
+// time linear in the text and holding one report's fields at a time. Each is checked as the
+// census could have written it: whole numbers in their bounds, rules that can be played, and
+// counts that agree with each other and with the range. Throws
 // std::runtime_error naming the report, the field and what is wrong with it. doneTo, when given,
 // receives how far each report's census got.
 std::vector<Counted> ReadJsonReports(std::string_view text,

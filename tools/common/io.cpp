@@ -114,6 +114,9 @@ std::string Reworded(const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::ExcludesError*>(&error) != nullptr)
         return what.replace(what.find(" excludes "), 10, " does not go with ");
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr &&
+        what.find(": At Most ") != std::string::npos)
+        return what.substr(0, what.find(':')) + " is given twice";
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr &&
         what.find(" required ") != std::string::npos)
         return what.substr(0, what.find(':')) + ": a value is missing";
     return what;
@@ -258,7 +261,8 @@ bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself) {
         "  2    a bad command line, or input that is not what it should be\n" +
         std::string(checksItself ? "  3    the self-check found a difference\n" : "") +
         "  130  interrupted\n"
-        "A reader that goes away ends the tool at its next write, quietly (SIGPIPE).\n");
+        "A reader that goes away ends the tool at its next write, quietly (SIGPIPE).\n"
+        "An option that takes a value is given once at most.\n");
     try {
         app.parse(argc, argv);
         return true;
@@ -275,7 +279,27 @@ std::string CommandLineError(const CLI::ParseError& error) {
     return Escaped(Reworded(error)) + " (see --help)";
 }
 
+namespace {
+
+const char* toolName = "";
+
+// Memory that cannot be had ends the tool at once, in whatever thread and library asked for it,
+// with one line and status 1. Thrown as bad_alloc, it would unwind through code that may need
+// memory again on its way (a JSON parser does), and end in terminate; written here, the line
+// needs none, and neither does _exit.
+void OutOfMemory() {
+    constexpr std::string_view kSays = ": out of memory\n";
+    if (write(STDERR_FILENO, toolName, std::strlen(toolName)) >= 0 &&
+        write(STDERR_FILENO, kSays.data(), kSays.size()) >= 0) {
+    }
+    _exit(kIoFailed);
+}
+
+}  // namespace
+
 int RunTool(const char* name, const std::function<int()>& body) {
+    toolName = name;
+    std::set_new_handler(OutOfMemory);
     // A reader that goes away ends the tool at its next write, quietly, as it ends any filter,
     // whatever the disposition the tool was started with.
     signal(SIGPIPE, SIG_DFL);
@@ -293,7 +317,6 @@ int RunTool(const char* name, const std::function<int()>& body) {
     } catch (const std::bad_alloc&) {
         say("out of memory");
         return kIoFailed;
-
     } catch (const std::exception& error) {
         say(error.what());
         return kBadInput;

@@ -48,30 +48,27 @@ json Table(const TraceTable& table) {
             {"played", table.played}};
 }
 
-// What the page shows: every game of the run in order, the traced ones step by step. Text that
-// goes into the page's script is JSON, with "<" written as an escape so that it cannot end the
-// script element.
-std::string Data(const std::vector<RunGame>& run) {
-    json games = json::array();
-    for (const RunGame& game : run) {
-        if (!game.traced) {
-            games.push_back(
-                {{"traced", false}, {"games", game.silentGames}, {"statistics", game.statistics}});
-            continue;
-        }
+// What the page shows of a game: a traced one step by step, or the silent games between two
+// traced ones. The page's data is the list of the run's games; text that goes into the page's
+// script is JSON, with "<" written as an escape so that it cannot end the script element.
+std::string Data(const RunGame& game) {
+    json data;
+    if (!game.traced) {
+        data = {{"traced", false}, {"games", game.silentGames}, {"statistics", game.statistics}};
+    } else {
         json steps = json::array();
         for (const TraceStep& step : game.game.steps)
             steps.push_back(
                 {{"kind", KindName(step.kind)}, {"text", step.text}, {"table", Table(step.table)}});
-        games.push_back({{"traced", true},
-                         {"line", game.game.line},
-                         {"statistics", game.game.statistics},
-                         {"verdict", game.game.verdict},
-                         {"steps", steps}});
+        data = {{"traced", true},
+                {"line", game.game.line},
+                {"statistics", game.game.statistics},
+                {"verdict", game.game.verdict},
+                {"steps", steps}};
     }
-    std::string data = games.dump();
+    std::string text = data.dump();
     std::string escaped;
-    for (char c : data) {
+    for (char c : text) {
         if (c == '<')
             escaped += "\\u003c";
         else
@@ -269,6 +266,22 @@ else document.querySelector("main").insertAdjacentHTML("afterbegin", "<p>This ru
 
 }  // namespace
 
+Page::Page() : page_(std::string(kHead) + "[") {}
+
+void Page::Add(const RunGame& game) {
+    if (!first_) page_ += ',';
+    page_ += Data(game);
+    first_ = false;
+}
+
+std::string& Page::Finish() {
+    page_ += "]";
+    page_ += kScript;
+    return page_;
+}
+
 std::string ReplayPage(const std::vector<RunGame>& run) {
-    return kHead + Data(run) + kScript;
+    Page page;
+    for (const RunGame& game : run) page.Add(game);
+    return page.Finish();
 }

@@ -7,4 +7,18 @@
 
 #include "trace.h"
 
+// The page built a game at a time, as the run is read: what it holds is the page itself.
+class Page {
+  public:
+    Page();
+    void Add(const RunGame& game);
+    // The page whole; nothing is added after it.
+    std::string& Finish();
+
+  private:
+    std::string page_;
+    bool first_ = true;
+};
+
+// The page of a run read whole.
 std::string ReplayPage(const std::vector<RunGame>& run);

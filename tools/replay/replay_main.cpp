@@ -26,15 +26,17 @@ int Run(int argc, char** argv) {
                    "where the page goes; - for standard output (the default)")
         ->type_name("FILE");
     if (!ParseCommandLine(app, argc, argv)) return kDone;
-    std::string page;
+    // Each game goes into the page as it is read, so that the page is most of what is held; the
+    // page is written once whole, so that a trace that does not fit writes nothing.
+    Page page;
     try {
         Input from(input);
-        page = ReplayPage(ReadRun(
-            [&](std::string& text, std::size_t count) { return from.ReadMore(text, count); }));
+        ReadRun([&](std::string& text, std::size_t count) { return from.ReadMore(text, count); },
+                [&](const RunGame& game) { page.Add(game); });
     } catch (const TraceError& error) {
         throw std::runtime_error(InputName(input) + ": " + error.what());
     }
-    WriteOutput(output, page);
+    WriteOutput(output, page.Finish());
     return kDone;
 }
 

@@ -373,9 +373,9 @@ std::string CardText(const TraceCard& card) {
     return name.substr(0, name.find('\0')) + " " + std::to_string(card.rank);
 }
 
-std::vector<RunGame> ReadRun(const TraceSource& more) {
+void ReadRun(const TraceSource& more, const std::function<void(const RunGame&)>& take) {
     Reader in(more);
-    std::vector<RunGame> run;
+    RunGame silent{false, 0, "", {}};  // the silent games since the last traced one
     int passLimit = 0;
     in.Refill();
     if (in.AtEnd())
@@ -386,26 +386,31 @@ std::vector<RunGame> ReadRun(const TraceSource& more) {
         if (in.Sees(kPrompt)) {
             in.Take(kPrompt.size());
         } else if (in.Sees(kListing)) {
-            run.push_back({true, 0, "", Game(in, passLimit).Read()});
+            if (silent.silentGames != 0) take(silent);
+            silent.silentGames = 0;
+            take({true, 0, "", Game(in, passLimit).Read()});
         } else if (IsPercentage(in.Rest())) {
-            if (run.empty() || run.back().traced) run.push_back({false, 0, "", {}});
-            ++run.back().silentGames;
-            run.back().statistics = std::string(in.Take(24));
+            ++silent.silentGames;
+            silent.statistics = std::string(in.Take(24));
             in.Take(2);
         } else {
             in.FailLiteral(kPrompt,
                            "the prompt, a traced game or the win percentage of a silent game");
         }
     }
-    return run;
+    if (silent.silentGames != 0) take(silent);
 }
 
 std::vector<RunGame> ReadRun(std::string_view output) {
     bool given = false;
-    return ReadRun([&](std::string& text, std::size_t) {
-        if (given) return false;
-        text.append(output);
-        given = true;
-        return !output.empty();
-    });
+    std::vector<RunGame> run;
+    ReadRun(
+        [&](std::string& text, std::size_t) {
+            if (given) return false;
+            text.append(output);
+            given = true;
+            return !output.empty();
+        },
+        [&](const RunGame& game) { run.push_back(game); });
+    return run;
 }

@@ -66,9 +66,11 @@ struct TraceError : std::runtime_error {
 using TraceSource = std::function<bool(std::string& text, std::size_t count)>;
 
 // Reads what pasianssi writes (any run: prompts, silent and traced games, by any pass limit) or
-// what pasianssi-census --show or --deck writes, a piece at a time: what it keeps grows with the
-// traced games, not with the silent ones. Throws TraceError when the input does not fit.
-std::vector<RunGame> ReadRun(const TraceSource& more);
+// what pasianssi-census --show or --deck writes, a piece at a time, and hands each game of the
+// run to take as it has been read (the silent games between two traced ones once they end): it
+// keeps one game at a time. Throws TraceError when the input does not fit.
+void ReadRun(const TraceSource& more, const std::function<void(const RunGame&)>& take);
+// The games of a whole output.
 std::vector<RunGame> ReadRun(std::string_view output);
 
 std::string CardText(const TraceCard& card);
