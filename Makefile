@@ -2,8 +2,8 @@
 # and plays; `make test` installs what the tests need and runs the whole suite in a release build
 # and in a sanitizer build, then fuzzes; `make` builds everything in build/release; `make
 # install PREFIX=DIR` installs the program, the tools and their manual pages; `make windows`
-# cross-builds pasianssi.exe.
-.PHONY: all run test release program windows sanitize fuzz coverage bench install clean
+# cross-builds pasianssi.exe; `make package` makes the Debian package and the Windows zip.
+.PHONY: all run test release program windows sanitize fuzz coverage bench install package clean
 
 SHELL := bash
 .SHELLFLAGS := -eo pipefail -c
@@ -16,7 +16,9 @@ PROGRAM_PACKAGES := cmake ninja-build g++
 TOOL_PACKAGES := $(PROGRAM_PACKAGES) libhwy-dev libcli11-dev nlohmann-json3-dev
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix
 TEST_PACKAGES := $(TOOL_PACKAGES) $(WINDOWS_PACKAGES) libgtest-dev googletest binutils valgrind \
-	clang libclang-rt-dev chromium groff-base wine wine64 slurm-wlm munge parallel shellcheck
+	clang libclang-rt-dev chromium groff-base wine wine64 slurm-wlm munge parallel shellcheck \
+	dpkg-dev lintian man-db
+PACKAGE_PACKAGES := $(TOOL_PACKAGES) $(WINDOWS_PACKAGES) dpkg-dev
 BENCH_PACKAGES := $(TOOL_PACKAGES) libbenchmark-dev time
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
@@ -59,8 +61,13 @@ release: build
 install: build
 	$(call install,$(TOOL_PACKAGES) libgtest-dev)
 	cmake --preset release >/dev/null
-	cmake --build --preset release --target pasianssi pasianssi-census pasianssi-replay
+	cmake --build --preset release --target pasianssi pasianssi-census pasianssi-replay completions
 	cmake --install build/release --prefix "$(PREFIX)"
+
+# The Debian package and the Windows zip, in build/package, from the release and Windows builds.
+package: release windows
+	$(call install,$(PACKAGE_PACKAGES))
+	@packaging/package.sh build/release build/windows build/package
 
 program: build
 	$(call install,$(PROGRAM_PACKAGES))

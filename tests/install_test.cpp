@@ -30,6 +30,8 @@ TEST(Install, PutsTheProgramsAndTheirManualPagesInTheUsualFolders) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{
                          "bin/pasianssi", "bin/pasianssi-census", "bin/pasianssi-replay",
+                         "share/bash-completion/completions/pasianssi-census",
+                         "share/bash-completion/completions/pasianssi-replay",
                          "share/man/man1/pasianssi-census.1", "share/man/man1/pasianssi-replay.1",
                          "share/man/man6/pasianssi.6", "share/pasianssi/census-array.sbatch",
                          "share/pasianssi/census-merge.sh", "share/pasianssi/census-parallel.sh",

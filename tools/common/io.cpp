@@ -251,9 +251,75 @@ void FinishOutput() {
     if (std::fclose(stdout) != 0) Fail("cannot write standard output", errno);
 }
 
+// A bash completion script for the tool, made from its options: their names, the fixed words
+// among the values their type names list ("won|pass-limit", "P|unlimited"), and file names
+// where they take a FILE, as the positionals do.
+std::string BashCompletion(const CLI::App& app) {
+    std::string name = app.get_name(), function = "_" + name;
+    std::replace(function.begin(), function.end(), '-', '_');
+    std::string options, files, numbers, words;
+    for (const CLI::Option* option : app.get_options()) {
+        if (!option->nonpositional()) continue;
+        std::string names;
+        for (const std::string& flag : option->get_snames())
+            names += (names.empty() ? "-" : "|-") + flag;
+        for (const std::string& flag : option->get_lnames()) {
+            names += (names.empty() ? "--" : "|--") + flag;
+            options += " --" + flag;
+        }
+        std::string type = option->get_type_name();
+        if (option->get_type_size() == 0 || type.empty()) continue;
+        if (type.starts_with("FILE")) {
+            files += (files.empty() ? "" : "|") + names;
+            continue;
+        }
+        std::string fixed;
+        for (std::size_t at = 0; at <= type.size();) {
+            std::size_t bar = std::min(type.find('|', at), type.size());
+            std::string word = type.substr(at, bar - at);
+            if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || c == '-';
+                }))
+                fixed += (fixed.empty() ? "" : " ") + word;
+            at = bar + 1;
+        }
+        if (fixed.empty())
+            numbers += (numbers.empty() ? "" : "|") + names;
+        else
+            words += "        " + names + ")\n            mapfile -t COMPREPLY < <(compgen -W '" +
+                     fixed + "' -- \"$cur\")\n            return ;;\n";
+    }
+    return "# bash completion for " + name + ", written by " + name +
+           " --bash-completion\n# shellcheck shell=bash\n" + function +
+           "() {\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
+           "    case $prev in\n" +
+           (files.empty() ? ""
+                          : "        " + files + ")\n            compopt -o filenames\n" +
+                                "            mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n" +
+                                "            return ;;\n") +
+           words + (numbers.empty() ? "" : "        " + numbers + ")\n            return ;;\n") +
+           "    esac\n"
+           "    if [[ $cur == -* ]]; then\n"
+           "        mapfile -t COMPREPLY < <(compgen -W '" +
+           options.substr(1) +
+           "' -- \"$cur\")\n"
+           "    else\n"
+           "        compopt -o filenames\n"
+           "        mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+           "    fi\n"
+           "}\n"
+           "complete -F " +
+           function + " " + name + "\n";
+}
+
 bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself) {
     app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", app.get_name() + " " PASIANSSI_VERSION);
+    auto* completion =
+        app.add_flag("--bash-completion")
+            ->description("write a bash completion script for these options and exit")
+            ->group(app.get_help_ptr()->get_group());
     app.footer(
         "Exit status:\n"
         "  0    done\n"
@@ -265,7 +331,8 @@ bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself) {
         "An option that takes a value is given once at most.\n");
     try {
         app.parse(argc, argv);
-        return true;
+        if (completion->count() == 0) return true;
+        Print(BashCompletion(app));
     } catch (const CLI::CallForHelp&) {
         Print(app.help());
     } catch (const CLI::CallForVersion& version) {
