@@ -245,4 +245,18 @@ TEST_F(Browser, ShowsTheStepThatTheLinkNames) {
     EXPECT_EQ(access(screenshot.c_str(), R_OK), 0);
 }
 
+// A trace of another pass limit shows its own limit, as the game that ended by it tells it.
+TEST_F(Browser, ShowsThePassLimitThatTheTraceShows) {
+    ASSERT_EQ(std::system("command -v chromium >/dev/null"), 0) << "chromium is not installed";
+    const std::string census = "'" PASIANSSI_CENSUS "' ";
+    std::string tick = RunCommand("", census + "--list pass-limit --passes 7 --limit 1").out;
+    tick.pop_back();
+    std::string trace = RunCommand("", census + "--show " + tick + " --passes 7").out;
+    std::string page = PASIANSSI_BUILD "/replay-passes-7.html";
+    std::ofstream(page) << RunCommand(trace, "'" PASIANSSI_REPLAY "'").out;
+    std::size_t last = ReadRun(trace)[0].game.steps.size() - 1;
+    std::string end = Dom(page, "game=1&step=" + std::to_string(last));
+    EXPECT_NE(end.find("Pass 7 of at most 7 "), std::string::npos) << "tick " << tick;
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ const char* KindName(StepKind kind) {
 
 json Table(const TraceTable& table) {
     json slots = json::array();
-    for (int slot = 1; slot <= 8; ++slot)
+    for (int slot = 1; slot <= kSlots; ++slot)
         slots.push_back(table.slots[slot] ? Card(*table.slots[slot]) : json());
     return {{"foundations",
              {table.foundation[1], table.foundation[2], table.foundation[3], table.foundation[4]}},
@@ -109,7 +109,8 @@ h1 { font-size: 20px; margin: 8px 0; }
 #controls button { font-size: 16px; min-width: 44px; }
 #slider { flex: 1; min-width: 200px; }
 #verdict { font-size: 18px; font-weight: 600; margin: 6px 0; }
-#games a, #games span { margin-right: 10px; color: #ffe9a8; }
+a { color: #ffe9a8; }
+#games a, #games span { margin-right: 10px; }
 .silent { font-family: ui-monospace, monospace; opacity: 0.8; }
 </style>
 </head>
@@ -150,6 +151,10 @@ constexpr const char* kScript = R"page(</script>
 "use strict";
 const games = JSON.parse(document.getElementById("data").textContent);
 const traced = games.map((g, i) => i).filter(i => games[i].traced);
+// The pass limit shows where a game of the run ended by it; a run none of whose games did so
+// does not tell it.
+const limited = traced.map(i => games[i]).find(g => g.verdict.startsWith("Kasipakkaa"));
+const passLimit = limited ? limited.steps[limited.steps.length - 1].table.kierros : null;
 const suits = [null, ["&#x2665;", "hertta", true], ["&#x2666;", "ruutu", true],
                ["&#x2663;", "risti", false], ["&#x2660;", "pata", false]];
 const glosses = {
@@ -162,7 +167,7 @@ const glosses = {
 };
 const verdictGlosses = {
   "Pasianssi meni lapi! :)": "The patience came out!",
-  "Kasipakkaa on selattu liikaa. Pasianssi ei mennyt lapi.": "The hand has been passed through five times: the patience did not come out.",
+  "Kasipakkaa on selattu liikaa. Pasianssi ei mennyt lapi.": "The hand has been passed through as often as the rules allow: the patience did not come out.",
   "Ei kannata jatkaa. Kaikki seuraavaksi peruspakkaan kayvat kortit ovat piilopinossa.": "No point going on: every card the foundations need next lies in the hidden pile."
 };
 let game = 0, step = 0, timer = null;
@@ -187,7 +192,7 @@ function show() {
   }
   document.getElementById("foundations").innerHTML = html;
   html = "";
-  for (let i = 0; i < 8; ++i) html += pile("slot-" + (i + 1), "apurivi " + (i + 1), cardHtml(t.slots[i]));
+  for (let i = 0; i < t.slots.length; ++i) html += pile("slot-" + (i + 1), "apurivi " + (i + 1), cardHtml(t.slots[i]));
   document.getElementById("apurivi").innerHTML = html;
   const showHidden = document.getElementById("show-hidden").checked;
   document.getElementById("hidden").innerHTML =
@@ -197,7 +202,8 @@ function show() {
   document.getElementById("hand-count").textContent = t.hand.length;
   document.getElementById("visible").innerHTML = t.visible.length ? t.visible.slice(0, 8).map(c => cardHtml(c)).join("") : cardHtml(null);
   document.getElementById("visible-count").textContent = t.visible.length;
-  document.getElementById("status").textContent = "Pass " + t.kierros + " of at most 5 \u00b7 " + t.played + " of 56 cards played";
+  document.getElementById("status").textContent = "Pass " + t.kierros + (passLimit ? " of at most " + passLimit : "") +
+    " \u00b7 " + t.played + " of 56 cards played";
   document.getElementById("step-text").textContent = s.text;
   document.getElementById("gloss").textContent = s.kind === "end" ? verdictGlosses[s.text] : glosses[s.kind];
   document.getElementById("verdict").textContent = s.kind === "end" ? "Win percentage after this game:" + g.statistics : "";
