@@ -29,12 +29,6 @@ struct BlockResult {
     std::vector<std::uint32_t> listed;
 };
 
-std::uint64_t Mix(std::uint64_t x) {  // SplitMix64's finaliser
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
-    return x ^ (x >> 31);
-}
-
 std::string Describe(const DealOutcome& o) {
     return std::string(kEndingNames[static_cast<int>(o.ending)].label) + " in pass " +
            std::to_string(o.pass) + ", " + std::to_string(o.cardsPlayed) + " cards played, " +
@@ -192,8 +186,9 @@ void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome) {
     ++totals.cardsPlayed[outcome.cardsPlayed];
     if (outcome.ending == GameEnd::Won) ++totals.winsByPass[outcome.pass];
     totals.maxIterations = std::max<std::uint32_t>(totals.maxIterations, outcome.iterations);
-    totals.digest += Mix(deal << 16 | static_cast<std::uint64_t>(outcome.ending) << 12 |
-                         std::uint64_t{outcome.cardsPlayed} << 6 | outcome.iterations);
+    totals.digest +=
+        SplitMix64Finaliser(deal << 16 | static_cast<std::uint64_t>(outcome.ending) << 12 |
+                            std::uint64_t{outcome.cardsPlayed} << 6 | outcome.iterations);
 }
 
 void Merge(CensusTotals& totals, const CensusTotals& more) {

@@ -29,6 +29,9 @@ struct CensusTotals {
 void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome);
 void Merge(CensusTotals& totals, const CensusTotals& more);
 
+// The tick values, whose deals are every deal the program can make.
+constexpr std::uint64_t kTicks = std::uint64_t{1} << 32;
+
 // Which part of a whole a census plays: part k of n of the deals [from, to).
 struct PartOfWhole {
     std::uint64_t k = 0;

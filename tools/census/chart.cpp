@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "rules_engine.h"
+
 namespace {
 
 constexpr int kWidth = 860, kHeight = 420;
@@ -180,8 +182,7 @@ std::string HeatmapChart(const std::vector<Counted>& cells, const std::string& p
     // Wide enough for the title and the names of the axes, however few the columns.
     const int width = std::max(left + columns * cell + 20, 760), height = top + rows * cell + 60;
     const Rules& rules = cells.front().run.played.rules;
-    std::string passes =
-        rules.passes == kUnlimitedPasses ? std::string("unlimited") : std::to_string(rules.passes);
+    std::string passes = PassesName(rules.passes);
 
     std::ostringstream svg;
     Begin(svg, width, height,

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::uint64_t kTicks = std::uint64_t{1} << 32;
 constexpr std::uint64_t kBenchTicks = std::uint64_t{1} << 24;
 
 // The fair decks the command line asks for: how many, and their seed; and which part of the
@@ -67,10 +66,11 @@ CLI::Validator Passes() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             auto value = ReadWhole(text);
-            if (text == "unlimited")
+            if (text == kUnlimitedName)
                 value = kUnlimitedPasses;
             else if (!value || *value < 1 || *value > kMostPasses)
-                return "takes " + Bounds(1, kMostPasses) + " or unlimited, not '" + text + "'";
+                return "takes " + Bounds(1, kMostPasses) + " or " + kUnlimitedName + ", not '" +
+                       text + "'";
             text = std::to_string(*value);
             return "";
         },
@@ -272,7 +272,7 @@ void AddRules(CLI::App& app, Arguments& args) {
                    "passes through the hand, 1 to " + std::to_string(kMostPasses) +
                        " or unlimited (default " + std::to_string(kPasses) + ")")
         ->transform(Passes())
-        ->type_name("P|unlimited")
+        ->type_name(std::string("P|") + kUnlimitedName)
         ->group(rules);
     app.add_option_function<std::string>(
            "--hidden", [&](const std::string& text) { args.hidden = ReadSpan(text); },

@@ -137,10 +137,7 @@ HWY_AFTER_NAMESPACE();
 namespace {
 
 std::uint64_t SplitMix64(std::uint64_t& state) {
-    std::uint64_t z = (state += kFairGolden);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
+    return SplitMix64Finaliser(state += kFairGolden);
 }
 
 struct Xoshiro256 {

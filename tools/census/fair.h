@@ -20,3 +20,10 @@ void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOu
               const Rules& rules = kProgramRules);
 
 constexpr std::uint64_t kFairGolden = 0x9E3779B97F4A7C15;
+
+// SplitMix64's finaliser: a bijection of 64-bit words that spreads every bit over all of them.
+constexpr std::uint64_t SplitMix64Finaliser(std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}

@@ -33,8 +33,6 @@ std::string Hex(std::uint64_t value) {
     text.append(line, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof line} - 1)));
 }
 
-constexpr std::uint64_t kTicks = std::uint64_t{1} << 32;
-
 double Rate(const CensusRun& run) {
     return run.seconds > 0 ? static_cast<double>(run.playedNow) / run.seconds : 0;
 }
@@ -58,7 +56,7 @@ int PassesToReport(const Rules& rules, const CensusTotals& totals) {
 nlohmann::ordered_json RulesJson(const Rules& rules) {
     nlohmann::ordered_json json;
     if (rules.passes == kUnlimitedPasses)
-        json["passes"] = "unlimited";
+        json["passes"] = kUnlimitedName;
     else
         json["passes"] = rules.passes;
     json["hidden"] = rules.hidden;
@@ -295,13 +293,14 @@ class ReportReader {
 Rules ReadRules(const ReportReader& in) {
     Rules rules;
     const Json& passes = in.Field("rules.passes");
-    if (passes == "unlimited")
+    if (passes == kUnlimitedName)
         rules.passes = kUnlimitedPasses;
     else if (passes.is_number_unsigned() && passes >= 1 && passes <= kMostPasses)
         rules.passes = passes.get<int>();
     else
-        ReportReader::Wrong("rules.passes",
-                            "1 to " + std::to_string(kMostPasses) + " or \"unlimited\"", passes);
+        ReportReader::Wrong(
+            "rules.passes",
+            "1 to " + std::to_string(kMostPasses) + " or \"" + kUnlimitedName + "\"", passes);
     rules.hidden = static_cast<int>(in.Whole("rules.hidden", 0, kDeckCards - 1));
     rules.slots = static_cast<int>(in.Whole("rules.slots", 0, kDeckCards - 1));
     if (!Dealable(rules))
@@ -683,10 +682,8 @@ std::string SweepLine(const CensusRun& run, const CensusTotals& t) {
     Append(line,
            "slots %2d hidden %2d passes %s: won %" PRIu64 " of %" PRIu64
            ", %.4f %% (95%% interval %.4f %% .. %.4f %%)%s\n",
-           rules.slots, rules.hidden,
-           rules.passes == kUnlimitedPasses ? "unlimited" : std::to_string(rules.passes).c_str(),
-           Wins(t), t.games, Percentage(t), low, high,
-           rules == kProgramRules ? "  <- the program's rules" : "");
+           rules.slots, rules.hidden, PassesName(rules.passes).c_str(), Wins(t), t.games,
+           Percentage(t), low, high, rules == kProgramRules ? "  <- the program's rules" : "");
     return line;
 }
 

@@ -138,9 +138,11 @@ DealOutcome PlayByRules(const std::uint8_t deck[kDeckCards], const Rules& rules)
     return Game(deck, rules).Play();
 }
 
+std::string PassesName(int passes) {
+    return passes == kUnlimitedPasses ? kUnlimitedName : std::to_string(passes);
+}
+
 std::string Describe(const Rules& rules) {
-    return "passes " +
-           (rules.passes == kUnlimitedPasses ? std::string("unlimited")
-                                             : std::to_string(rules.passes)) +
-           ", hidden " + std::to_string(rules.hidden) + ", slots " + std::to_string(rules.slots);
+    return "passes " + PassesName(rules.passes) + ", hidden " + std::to_string(rules.hidden) +
+           ", slots " + std::to_string(rules.slots);
 }
