@@ -320,15 +320,15 @@ bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself) {
         app.add_flag("--bash-completion")
             ->description("write a bash completion script for these options and exit")
             ->group(app.get_help_ptr()->get_group());
-    app.footer(
-        "Exit status:\n"
-        "  0    done\n"
-        "  1    a read or a write failed\n"
-        "  2    a bad command line, or input that is not what it should be\n" +
-        std::string(checksItself ? "  3    the self-check found a difference\n" : "") +
-        "  130  interrupted\n"
-        "A reader that goes away ends the tool at its next write, quietly (SIGPIPE).\n"
-        "An option that takes a value is given once at most.\n");
+    std::string statuses = "Exit status:\n";
+    for (const ExitStatus& exit : kExitStatuses) {
+        if (exit.status == kDifference && !checksItself) continue;
+        std::string status = std::to_string(exit.status);
+        statuses += "  " + status + std::string(5 - status.size(), ' ') + exit.meaning + "\n";
+    }
+    app.footer(statuses +
+               "A reader that goes away ends the tool at its next write, quietly (SIGPIPE).\n"
+               "An option that takes a value is given once at most.\n");
     try {
         app.parse(argc, argv);
         if (completion->count() == 0) return true;

@@ -10,12 +10,23 @@
 
 #include <CLI/CLI.hpp>
 
-// The exit statuses of every tool.
+// The exit statuses of every tool, and what --help says of each.
 constexpr int kDone = 0;
-constexpr int kIoFailed = 1;    // a read or a write failed
-constexpr int kBadInput = 2;    // a bad command line, or input that is not what it should be
-constexpr int kDifference = 3;  // the census's self-check found a difference
+constexpr int kIoFailed = 1;
+constexpr int kBadInput = 2;
+constexpr int kDifference = 3;  // of the census alone
 constexpr int kInterrupted = 130;
+
+struct ExitStatus {
+    int status;
+    const char* meaning;
+};
+constexpr ExitStatus kExitStatuses[] = {
+    {kDone, "done"},
+    {kIoFailed, "a read or a write failed"},
+    {kBadInput, "a bad command line, or input that is not what it should be"},
+    {kDifference, "the self-check found a difference"},
+    {kInterrupted, "interrupted"}};
 
 struct IoFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
