@@ -1,5 +1,6 @@
 #include "display/table_display.h"
 
+#include "display/texts.h"
 #include "runtime/checked_console.h"
 
 void WriteCard(const Card& card) {
@@ -10,7 +11,7 @@ void WriteCard(const Card& card) {
 // Each foundation's number ends the line of the foundation before it, and every foundation
 // line shows the ruutu name field first, whatever its suit.
 void ShowTable() {
-    PutText("Peruspakat:");
+    PutText(texts::kFoundations);
     PutEnd();
     for (int s = 1; s <= kSuits; ++s) {
         const Card& top = *peruspakat[s];
@@ -23,7 +24,7 @@ void ShowTable() {
         PutText("  ");
         PutEnd();
     }
-    PutText("Nakyvakasipakka:");
+    PutText(texts::kVisible);
     PutEnd();
     if (IsEmpty(nakyvakasipakka)) {
         PutText("");
@@ -32,7 +33,7 @@ void ShowTable() {
         PutText("  ");
     }
     PutLineEnd();
-    PutText("Apurivi:");
+    PutText(texts::kApurivi);
     PutLineEnd();
     for (int j = 1; j <= kSlots; ++j) {
         if (IsEmpty(apurivi[j])) continue;

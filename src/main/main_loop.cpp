@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "display/table_display.h"
+#include "display/texts.h"
 #include "main/run_state.h"
 #include "runtime/checked_console.h"
 #include "runtime/extended.h"
@@ -49,13 +50,13 @@ void ResetProgramState() {
 
 // At the end of input no answer can come any more, so the run ends as if "l" had been given.
 void AskMode() {
-    PutText("Syota \"t\", jos haluat tulostaa pasianssipelin vaiheet.");
+    PutText(texts::kAskTrace);
     PutLineEnd();
-    PutText("Syota \"s\", jos haluat vain simuloida tilastollista tutkimusta varten ");
+    PutText(texts::kAskSilent);
     PutEnd();
-    PutText(" ilman tulostusta.");
+    PutText(texts::kAskSilentEnd);
     PutLineEnd();
-    PutText("Syota \"l\" jos haluat kokonaan lopettaa simuloinnin");
+    PutText(texts::kAskQuit);
     PutLineEnd();
     mode = GetChar();
     bool inputEnded = InputEnded(input);
@@ -129,15 +130,13 @@ void WriteVerdict(Ending ending) {
     if (mode != kTrace) return;
     switch (ending) {
         case Ending::PassLimit:
-            PutText("Kasipakkaa on selattu liikaa. Pasianssi ei mennyt lapi.");
+            PutText(texts::kPassLimitReached);
             break;
         case Ending::Won:
-            PutText("Pasianssi meni lapi! :)");
+            PutText(texts::kWon);
             break;
         case Ending::NextCardsHidden:
-            PutText(
-                "Ei kannata jatkaa. Kaikki seuraavaksi peruspakkaan kayvat kortit ovat "
-                "piilopinossa.");
+            PutText(texts::kNextCardsHidden);
             break;
     }
     PutLineEnd();

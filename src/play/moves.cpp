@@ -1,6 +1,7 @@
 #include "play/moves.h"
 
 #include "display/table_display.h"
+#include "display/texts.h"
 #include "main/run_state.h"
 #include "play/end_tests.h"
 #include "runtime/checked_console.h"
@@ -21,19 +22,19 @@ void PlayFromApurivi() {
     while (FindFittingSlot(s)) {
         Card& c = *apurivi[s];
         if (mode == kTrace) {
-            PutText("Nostetaan apurivista");
+            PutText(texts::kFromApurivi);
             WriteCard(c);
-            PutText(" peruspakkaan.");
+            PutText(texts::kToFoundation);
             PutEnd();
         }
         MoveTop(apurivi[s], peruspakat[c.suit]);
         if (!IsEmpty(piilopino)) {
             if (mode == kTrace) {
                 const Card& r = *piilopino;
-                PutText("...ja piilopinosta");
+                PutText(texts::kRefill);
                 PutField(suitNames[r.suit], 7);
                 PutInt(r.rank, 4);
-                PutText(" tilalle.");
+                PutText(texts::kRefilled);
                 PutLineEnd();
             }
             MoveTop(piilopino, apurivi[s]);
@@ -56,10 +57,10 @@ void HandStep() {
     if (TooManyRounds()) return;
     ++kierros;
     if (mode == kTrace) {
-        PutText("Kasipakan selauksessa alkaa");
+        PutText(texts::kNewPass);
         PutInt(kierros);
-        PutText(".s");
-        PutText("kierros.");
+        PutText(texts::kNewPassOrdinal);
+        PutText(texts::kNewPassRound);
         PutLineEnd();
     }
     while (!IsEmpty(nakyvakasipakka)) MoveTop(nakyvakasipakka, kasipakka);
@@ -69,7 +70,7 @@ void HandStep() {
 void TurnHand() {
     if (IsEmpty(kasipakka)) return;
     if (mode == kTrace) {
-        PutText("Selataan kasipakkaa, kasipakasta kaannettiin: ");
+        PutText(texts::kTurn);
         PutLineEnd();
     }
     do {
@@ -85,9 +86,9 @@ void PlayFromVisible() {
     while (Fits(nakyvakasipakka)) {
         Card& c = *nakyvakasipakka;
         if (mode == kTrace) {
-            PutText("Nostetaan kasipakasta");
+            PutText(texts::kFromHand);
             WriteCard(c);
-            PutText(" peruspakkaan");
+            PutText(texts::kToFoundationFromHand);
             PutLineEnd();
         }
         MoveTop(nakyvakasipakka, peruspakat[c.suit]);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "display/texts.h"
 #include "main/run_state.h"
 #include "runtime/checked_console.h"
 #include "runtime/random.h"
@@ -39,7 +40,7 @@ void ShuffleSeeded() {
 
 void BuildDeck(const std::int16_t numbers[]) {
     if (mode == kTrace) {
-        PutText("Arpomasi pakka paalimmaisesta kortista lahtien:");
+        PutText(texts::kDeckHeading);
         PutLineEnd();
     }
     for (int i = 1; i <= deckSize; ++i) {
@@ -56,7 +57,7 @@ void BuildDeck(const std::int16_t numbers[]) {
     }
     ReversePile(pakka);
     if (mode == kTrace) {
-        PutText("Jaan kortit poytaan niin aloitetaan peli");
+        PutText(texts::kDealt);
         PutLineEnd();
     }
 }

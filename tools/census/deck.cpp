@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "display/texts.h"
+
 namespace {
 
-constexpr std::string_view kHeading = "Arpomasi pakka paalimmaisesta kortista lahtien:";
-constexpr std::string_view kDealt = "Jaan kortit poytaan niin aloitetaan peli";
+constexpr std::string_view kHeading = texts::kDeckHeading;
+constexpr std::string_view kDealt = texts::kDealt;
 constexpr std::string_view kSuitNames[] = {"hertta", "ruutu", "risti", "pata"};
 
 bool IsBlank(char c) {

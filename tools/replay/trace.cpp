@@ -4,35 +4,39 @@
 #include <cctype>
 #include <cstdio>
 
+#include "display/texts.h"
 #include "io.h"
 #include "table/cards.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kPrompt =
-    "Syota \"t\", jos haluat tulostaa pasianssipelin vaiheet.\r\n"
-    "Syota \"s\", jos haluat vain simuloida tilastollista tutkimusta varten  ilman tulostusta.\r\n"
-    "Syota \"l\" jos haluat kokonaan lopettaa simuloinnin\r\n";
-constexpr std::string_view kListing = "Arpomasi pakka paalimmaisesta kortista lahtien:\r\n";
-constexpr std::string_view kDealt = "Jaan kortit poytaan niin aloitetaan peli\r\n";
-constexpr std::string_view kFromApurivi = "Nostetaan apurivista";
-constexpr std::string_view kToFoundation = " peruspakkaan.";
-constexpr std::string_view kRefill = "...ja piilopinosta";
-constexpr std::string_view kRefilled = " tilalle.\r\n";
-constexpr std::string_view kTurn = "Selataan kasipakkaa, kasipakasta kaannettiin: \r\n";
-constexpr std::string_view kFromHand = "Nostetaan kasipakasta";
-constexpr std::string_view kToFoundationFromHand = " peruspakkaan\r\n";
-constexpr std::string_view kNewPass = "Kasipakan selauksessa alkaa";
-constexpr std::string_view kNewPassEnd = ".skierros.\r\n";
-constexpr std::string_view kFoundations = "Peruspakat:";
-constexpr std::string_view kVisible = "Nakyvakasipakka:";
-constexpr std::string_view kApurivi = "Apurivi:\r\n";
+
+// The program's texts as they stand in what it writes, each line with its CR LF.
+std::string Line(std::string_view text) {
+    return std::string(text) + "\r\n";
+}
+const std::string kPrompt = Line(texts::kAskTrace) +
+                            Line(std::string(texts::kAskSilent) + texts::kAskSilentEnd) +
+                            Line(texts::kAskQuit);
+const std::string kListing = Line(texts::kDeckHeading);
+const std::string kDealt = Line(texts::kDealt);
+constexpr std::string_view kFromApurivi = texts::kFromApurivi;
+constexpr std::string_view kToFoundation = texts::kToFoundation;
+constexpr std::string_view kRefill = texts::kRefill;
+const std::string kRefilled = Line(texts::kRefilled);
+const std::string kTurn = Line(texts::kTurn);
+constexpr std::string_view kFromHand = texts::kFromHand;
+const std::string kToFoundationFromHand = Line(texts::kToFoundationFromHand);
+constexpr std::string_view kNewPass = texts::kNewPass;
+const std::string kNewPassEnd = Line(std::string(texts::kNewPassOrdinal) + texts::kNewPassRound);
+constexpr std::string_view kFoundations = texts::kFoundations;
+constexpr std::string_view kVisible = texts::kVisible;
+const std::string kApurivi = Line(texts::kApurivi);
 constexpr std::string_view kSuitNames[] = {
     {}, {"hertta", 6}, {"ruutu\0", 6}, {"risti\0", 6}, {"pata\0\0", 6}};
-constexpr std::string_view kVerdicts[] = {
-    "Kasipakkaa on selattu liikaa. Pasianssi ei mennyt lapi.\r\n", "Pasianssi meni lapi! :)\r\n",
-    "Ei kannata jatkaa. Kaikki seuraavaksi peruspakkaan kayvat kortit ovat piilopinossa.\r\n"};
+const std::string kVerdicts[] = {Line(texts::kPassLimitReached), Line(texts::kWon),
+                                 Line(texts::kNextCardsHidden)};
 
 // A traced game takes tens of kilobytes even with 99 passes; more than this is not a game.
 constexpr std::size_t kMostGameBytes = 1 << 20;
@@ -194,14 +198,14 @@ class Game {
             in_.Expect(kLineEnd, "the end of the listing line");
             game_.deck.push_back(card);
         }
-        in_.Expect(kDealt, "'Jaan kortit poytaan niin aloitetaan peli'");
+        in_.Expect(kDealt, "'" + std::string(texts::kDealt) + "'");
         // The deal: apurivi, then piilopino with its last card on top, then the hand.
         constexpr int kLaidOut = kSlots + kHiddenCards;
         for (int slot = 1; slot <= kSlots; ++slot) table_.slots[slot] = game_.deck[slot - 1];
         for (int position = kLaidOut; position > kSlots; --position)
             table_.hidden.push_back(game_.deck[position - 1]);
         table_.hand.assign(game_.deck.begin() + kLaidOut, game_.deck.end());
-        Step(StepKind::Deal, "Jaan kortit poytaan niin aloitetaan peli");
+        Step(StepKind::Deal, texts::kDealt);
         CheckTable();
         for (;;) {
             if (in_.Sees(kFromApurivi)) {
@@ -241,7 +245,7 @@ class Game {
         in_.Expect(kToFoundation, "' peruspakkaan.'");
         ToFoundation(card);
         table_.slots[slot].reset();
-        std::string text = "Nostetaan apurivista " + CardText(card) + " peruspakkaan.";
+        std::string text = std::string(kFromApurivi) + " " + CardText(card) + texts::kToFoundation;
         if (!table_.hidden.empty()) {
             in_.Expect(kRefill, "the refill from piilopino");
             TraceCard refill = in_.Card(7, 4);
@@ -250,7 +254,7 @@ class Game {
             in_.Expect(kRefilled, "' tilalle.'");
             table_.slots[slot] = refill;
             table_.hidden.erase(table_.hidden.begin());
-            text += "...ja piilopinosta " + CardText(refill) + " tilalle.";
+            text += std::string(kRefill) + " " + CardText(refill) + texts::kRefilled;
         }
         Step(StepKind::FromApurivi, text);
         CheckTable();
@@ -259,7 +263,8 @@ class Game {
     // The turned cards stand on one line after the header, up to the message that follows.
     void Turn() {
         in_.Expect(kTurn, "the turning of the hand");
-        std::string text = "Selataan kasipakkaa, kasipakasta kaannettiin:";
+        std::string text = texts::kTurn;
+        text.pop_back();  // the blank stands before each card turned
         do {
             TraceCard card = in_.Card(7, 3);
             if (table_.hand.empty() || table_.hand.front() != card)
@@ -282,7 +287,8 @@ class Game {
         in_.Expect(kToFoundationFromHand, "' peruspakkaan'");
         ToFoundation(card);
         table_.visible.erase(table_.visible.begin());
-        Step(StepKind::FromHand, "Nostetaan kasipakasta " + CardText(card) + " peruspakkaan");
+        Step(StepKind::FromHand,
+             std::string(kFromHand) + " " + CardText(card) + texts::kToFoundationFromHand);
         CheckTable();
     }
 
@@ -296,8 +302,8 @@ class Game {
         table_.kierros = pass;
         for (const TraceCard& card : table_.visible) table_.hand.insert(table_.hand.begin(), card);
         table_.visible.clear();
-        Step(StepKind::NewPass,
-             "Kasipakan selauksessa alkaa" + std::to_string(pass) + ".skierros.");
+        Step(StepKind::NewPass, std::string(kNewPass) + std::to_string(pass) +
+                                    texts::kNewPassOrdinal + texts::kNewPassRound);
     }
 
     // The win percentage, continuing whatever line the trace left open, and the verdict, which
