@@ -180,6 +180,14 @@ Played PartOf(const Played& played, std::uint64_t k, std::uint64_t n) {
     return part;
 }
 
+Played WholeOf(const Played& part) {
+    Played whole = part;
+    whole.from = part.part->from;
+    whole.to = part.part->to;
+    whole.part.reset();
+    return whole;
+}
+
 void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome) {
     ++totals.games;
     ++totals.endings[static_cast<int>(outcome.ending)];

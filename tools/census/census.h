@@ -59,6 +59,8 @@ struct Played {
 // first ones a deal longer where the deals do not divide evenly, that together cover it exactly.
 // The part knows its whole.
 Played PartOf(const Played& played, std::uint64_t k, std::uint64_t n);
+// The whole that a part is a part of: its deals, by the part's kind of deal and rules.
+Played WholeOf(const Played& part);
 
 // How a census runs.
 struct CensusOptions {

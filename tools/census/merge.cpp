@@ -56,10 +56,6 @@ std::string PassesOf(const Rules& rules) {
                                             : "at most " + std::to_string(rules.passes) + " passes";
 }
 
-std::string PartName(const PartOfWhole& part) {
-    return "part " + std::to_string(part.k) + " of " + std::to_string(part.n);
-}
-
 // What can be summed or drawn as one: deals of one kind and seed, rules of one pass limit (a
 // sweep varies slots and hidden cards alone), and parts of one whole or no parts at all.
 void CheckOneWhole(const std::vector<Part>& parts, const std::vector<std::string>& files) {
@@ -84,12 +80,9 @@ void CheckOneWhole(const std::vector<Part>& parts, const std::vector<std::string
             Refuse("parts of " + std::to_string(a.part->n) + " and of " +
                    std::to_string(b.part->n) + ": " + firstName + " is " + PartName(*a.part) +
                    ", and " + name + " " + PartName(*b.part));
-        Played wholeA = a, wholeB = b;
-        wholeA.from = a.part->from, wholeA.to = a.part->to;
-        wholeB.from = b.part->from, wholeB.to = b.part->to;
-        if (wholeA.from != wholeB.from || wholeA.to != wholeB.to)
+        if (a.part->from != b.part->from || a.part->to != b.part->to)
             Refuse(name + ": " + PartName(*b.part) + " belongs to a census of " +
-                   WhatWasPlayed(wholeB) + ", not " + WhatWasPlayed(wholeA));
+                   WhatWasPlayed(WholeOf(b)) + ", not " + WhatWasPlayed(WholeOf(a)));
     }
 }
 
@@ -104,11 +97,16 @@ void CheckEveryPart(const std::vector<Part>& parts, const std::vector<std::strin
             Refuse(PartName(*part.played().part) + " is given twice: in " +
                    InputName(files[at->second]) + " and in " + InputName(files[part.file]));
     }
-    for (std::uint64_t k = 1; k <= n; ++k)
-        if (!fileOfPart.contains(k))
-            Refuse(PartName({k, n, 0, 0}) + " is missing" +
-                   (ofSweep ? " from the reports of the rules " + Describe(parts[0].played().rules)
-                            : ""));
+    // The first part not given, in time of the parts given, however many parts there are.
+    std::uint64_t k = 1;
+    for (const auto& given : fileOfPart) {
+        if (given.first != k) break;
+        ++k;
+    }
+    if (k <= n)
+        Refuse(
+            PartName({k, n, 0, 0}) + " is missing" +
+            (ofSweep ? " from the reports of the rules " + Describe(parts[0].played().rules) : ""));
 }
 
 // The parts of one rule set, in order, summed.

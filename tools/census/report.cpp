@@ -114,12 +114,12 @@ std::string WhatWasPlayed(const Played& played) {
     return "the deals of ticks " + from + " .. " + last;
 }
 
+std::string PartName(const PartOfWhole& part) {
+    return "part " + std::to_string(part.k) + " of " + std::to_string(part.n);
+}
+
 std::string WhichPart(const Played& played) {
-    Played whole = played;
-    whole.from = played.part->from;
-    whole.to = played.part->to;
-    return "part " + std::to_string(played.part->k) + " of " + std::to_string(played.part->n) +
-           " of " + WhatWasPlayed(whole);
+    return PartName(*played.part) + " of " + WhatWasPlayed(WholeOf(played));
 }
 
 void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double& high) {
@@ -324,13 +324,11 @@ PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
     }
     part.n = in.Whole("part.n", 1, part.to - part.from);
     part.k = in.Whole("part.k", 1, part.n);
-    Played whole = played;
-    whole.from = part.from;
-    whole.to = part.to;
-    Played expected = PartOf(whole, part.k, part.n);
+    Played asRead = played;
+    asRead.part = part;
+    Played expected = PartOf(WholeOf(asRead), part.k, part.n);
     if (expected.from != played.from || expected.to != played.to)
-        throw std::runtime_error("field 'part': part " + std::to_string(part.k) + " of " +
-                                 std::to_string(part.n) + " of " + WhatWasPlayed(whole) + " is " +
+        throw std::runtime_error("field 'part': " + WhichPart(asRead) + " is " +
                                  WhatWasPlayed(expected) + ", not " + WhatWasPlayed(played));
     return part;
 }

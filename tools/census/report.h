@@ -29,7 +29,8 @@ struct Counted {
 // "the deals of ticks 0 .. 999", or "1000 fair decks of seed 7": the last deal included.
 std::string WhatWasPlayed(const Played& played);
 
-// "part 2 of 3 of the deals of ticks 0 .. 899", for deals that are a part of a whole.
+// "part 2 of 3"; and "part 2 of 3 of the deals of ticks 0 .. 899", for deals that are a part.
+std::string PartName(const PartOfWhole& part);
 std::string WhichPart(const Played& played);
 
 // The 95% Wilson score interval of a proportion, in percent.
