@@ -102,6 +102,8 @@ expect_refusal "N must be a number of parts from 1 up, not '0'" \
     "$scripts/census-slurm.sh" "$work/none" 0 --to 10
 expect_refusal "--part: 11 parts of 10 deals would leave some empty" \
     "$scripts/census-slurm.sh" "$work/none" 11 --to 10
+expect_refusal "each part's --part, --output and --checkpoint are the script's own" \
+    "$scripts/census-parallel.sh" "$work/none" 2 --to 10 --output x.json
 [[ ! -e $work/none ]]
 
 slurm_start "$cluster"

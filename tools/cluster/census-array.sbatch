@@ -15,6 +15,10 @@
 set -euo pipefail
 dir=$1
 part=${2-${SLURM_ARRAY_TASK_ID-}}
+if [[ -z $part ]]; then
+    echo "usage: sbatch --array=1-N census-array.sbatch DIR, or census-array.sbatch DIR K" >&2
+    exit 2
+fi
 mapfile -d '' -t run <"$dir/run"
 parts=${run[0]}
 census=("${run[@]:1}")

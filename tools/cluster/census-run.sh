@@ -31,6 +31,15 @@ read_run() {
         echo "$script: N must be a number of parts from 1 up, not '$parts'" >&2
         exit 2
     fi
+    local option
+    for option in "${census[@]}"; do
+        case $option in
+            --part | --part=* | --output | --output=* | --checkpoint | --checkpoint=*)
+                echo "$script: each part's --part, --output and --checkpoint are the script's own" >&2
+                exit 2
+                ;;
+        esac
+    done
     # The census refuses what it cannot play, more parts than deals among it.
     pasianssi-census "${census[@]}" --part "1/$parts" --json --quiet --dry-run >/dev/null
 }
