@@ -17,6 +17,43 @@
 
 namespace {
 
+// The names of a report's fields, each spelled here alone: the writer, the reader and the list
+// of what a report holds all take them from here.
+namespace field {
+constexpr const char* kFrom = "from";
+constexpr const char* kTo = "to";
+constexpr const char* kFair = "fair";
+constexpr const char* kFirst = "first";
+constexpr const char* kSeed = "seed";
+constexpr const char* kRules = "rules";
+constexpr const char* kPasses = "passes";
+constexpr const char* kHidden = "hidden";
+constexpr const char* kSlots = "slots";
+constexpr const char* kPart = "part";
+constexpr const char* kK = "k";
+constexpr const char* kN = "n";
+constexpr const char* kGames = "games";
+constexpr const char* kWins = "wins";
+constexpr const char* kWinPercentage = "winPercentage";
+constexpr const char* kWilson95 = "wilson95";
+constexpr const char* kEndings = "endings";
+constexpr const char* kCardsPlayed = "cardsPlayed";
+constexpr const char* kWinsByPass = "winsByPass";
+constexpr const char* kMaxIterations = "maxIterations";
+constexpr const char* kDigest = "digest";
+constexpr const char* kMerged = "merged";
+constexpr const char* kSeconds = "seconds";
+constexpr const char* kGamesPerSecond = "gamesPerSecond";
+constexpr const char* kKernel = "kernel";
+constexpr const char* kJobs = "jobs";
+constexpr const char* kDone = "done";
+}  // namespace field
+
+// A field of one of the report's objects, as messages name it: "rules.passes".
+std::string Path(const char* object, const char* name) {
+    return std::string(object) + "." + name;
+}
+
 std::string Hex(std::uint64_t value) {
     char text[17];
     std::snprintf(text, sizeof text, "%016" PRIx64, value);
@@ -56,11 +93,11 @@ int PassesToReport(const Rules& rules, const CensusTotals& totals) {
 nlohmann::ordered_json RulesJson(const Rules& rules) {
     nlohmann::ordered_json json;
     if (rules.passes == kUnlimitedPasses)
-        json["passes"] = kUnlimitedName;
+        json[field::kPasses] = kUnlimitedName;
     else
-        json["passes"] = rules.passes;
-    json["hidden"] = rules.hidden;
-    json["slots"] = rules.slots;
+        json[field::kPasses] = rules.passes;
+    json[field::kHidden] = rules.hidden;
+    json[field::kSlots] = rules.slots;
     return json;
 }
 
@@ -68,14 +105,14 @@ nlohmann::ordered_json RulesJson(const Rules& rules) {
 nlohmann::ordered_json PartJson(const Played& played) {
     const PartOfWhole& part = *played.part;
     nlohmann::ordered_json json;
-    json["k"] = part.k;
-    json["n"] = part.n;
+    json[field::kK] = part.k;
+    json[field::kN] = part.n;
     if (played.fairSeed) {
-        json["fair"] = part.to - part.from;
-        json["first"] = part.from;
+        json[field::kFair] = part.to - part.from;
+        json[field::kFirst] = part.from;
     } else {
-        json["from"] = part.from;
-        json["to"] = part.to;
+        json[field::kFrom] = part.from;
+        json[field::kTo] = part.to;
     }
     return json;
 }
@@ -85,19 +122,19 @@ nlohmann::ordered_json CountsJson(const Played& played, const CensusTotals& t) {
     WilsonInterval(Wins(t), t.games, low, high);
     nlohmann::ordered_json report;
     if (played.fairSeed) {
-        report["fair"] = played.to - played.from;
-        report["first"] = played.from;
-        report["seed"] = *played.fairSeed;
+        report[field::kFair] = played.to - played.from;
+        report[field::kFirst] = played.from;
+        report[field::kSeed] = *played.fairSeed;
     } else {
-        report["from"] = played.from;
-        report["to"] = played.to;
+        report[field::kFrom] = played.from;
+        report[field::kTo] = played.to;
     }
-    report["rules"] = RulesJson(played.rules);
-    if (played.part) report["part"] = PartJson(played);
-    report["games"] = t.games;
-    report["wins"] = Wins(t);
-    report["winPercentage"] = Percentage(t);
-    report["wilson95"] = {low, high};
+    report[field::kRules] = RulesJson(played.rules);
+    if (played.part) report[field::kPart] = PartJson(played);
+    report[field::kGames] = t.games;
+    report[field::kWins] = Wins(t);
+    report[field::kWinPercentage] = Percentage(t);
+    report[field::kWilson95] = {low, high};
     return report;
 }
 
@@ -194,19 +231,19 @@ namespace {
 
 nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
     nlohmann::ordered_json report = CountsJson(run.played, t);
-    for (int e = 0; e < kEndings; ++e) report["endings"][kEndingNames[e].key] = t.endings[e];
-    report["cardsPlayed"] = t.cardsPlayed;
-    report["winsByPass"] = std::vector<std::uint64_t>(
+    for (int e = 0; e < kEndings; ++e) report[field::kEndings][kEndingNames[e].key] = t.endings[e];
+    report[field::kCardsPlayed] = t.cardsPlayed;
+    report[field::kWinsByPass] = std::vector<std::uint64_t>(
         t.winsByPass + 1, t.winsByPass + 1 + PassesToReport(run.played.rules, t));
-    report["maxIterations"] = t.maxIterations;
-    report["digest"] = Hex(t.digest);
+    report[field::kMaxIterations] = t.maxIterations;
+    report[field::kDigest] = Hex(t.digest);
     // A merged report says what it merged, and claims no rate, kernel or jobs it did not see.
-    if (run.merged != 0) report["merged"] = run.merged;
-    report["seconds"] = run.seconds;
+    if (run.merged != 0) report[field::kMerged] = run.merged;
+    report[field::kSeconds] = run.seconds;
     if (run.merged != 0) return report;
-    report["gamesPerSecond"] = static_cast<std::uint64_t>(std::round(Rate(run)));
-    report["kernel"] = KernelTarget();
-    report["jobs"] = run.jobs;
+    report[field::kGamesPerSecond] = static_cast<std::uint64_t>(std::round(Rate(run)));
+    report[field::kKernel] = KernelTarget();
+    report[field::kJobs] = run.jobs;
     return report;
 }
 
@@ -292,17 +329,18 @@ class ReportReader {
 
 Rules ReadRules(const ReportReader& in) {
     Rules rules;
-    const Json& passes = in.Field("rules.passes");
+    const Json& passes = in.Field(Path(field::kRules, field::kPasses));
     if (passes == kUnlimitedName)
         rules.passes = kUnlimitedPasses;
     else if (passes.is_number_unsigned() && passes >= 1 && passes <= kMostPasses)
         rules.passes = passes.get<int>();
     else
         ReportReader::Wrong(
-            "rules.passes",
+            Path(field::kRules, field::kPasses),
             "1 to " + std::to_string(kMostPasses) + " or \"" + kUnlimitedName + "\"", passes);
-    rules.hidden = static_cast<int>(in.Whole("rules.hidden", 0, kDeckCards - 1));
-    rules.slots = static_cast<int>(in.Whole("rules.slots", 0, kDeckCards - 1));
+    rules.hidden =
+        static_cast<int>(in.Whole(Path(field::kRules, field::kHidden), 0, kDeckCards - 1));
+    rules.slots = static_cast<int>(in.Whole(Path(field::kRules, field::kSlots), 0, kDeckCards - 1));
     if (!Dealable(rules))
         throw std::runtime_error("its rules leave no card to the hand: slots " +
                                  std::to_string(rules.slots) + " and hidden " +
@@ -315,15 +353,15 @@ Rules ReadRules(const ReportReader& in) {
 PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
     PartOfWhole part;
     if (played.fairSeed) {
-        std::uint64_t decks = in.Whole("part.fair", 1, UINT64_MAX);
-        part.from = in.Whole("part.first", 0, UINT64_MAX - decks);
+        std::uint64_t decks = in.Whole(Path(field::kPart, field::kFair), 1, UINT64_MAX);
+        part.from = in.Whole(Path(field::kPart, field::kFirst), 0, UINT64_MAX - decks);
         part.to = part.from + decks;
     } else {
-        part.from = in.Whole("part.from", 0, kTicks - 1);
-        part.to = in.Whole("part.to", part.from + 1, kTicks);
+        part.from = in.Whole(Path(field::kPart, field::kFrom), 0, kTicks - 1);
+        part.to = in.Whole(Path(field::kPart, field::kTo), part.from + 1, kTicks);
     }
-    part.n = in.Whole("part.n", 1, part.to - part.from);
-    part.k = in.Whole("part.k", 1, part.n);
+    part.n = in.Whole(Path(field::kPart, field::kN), 1, part.to - part.from);
+    part.k = in.Whole(Path(field::kPart, field::kK), 1, part.n);
     Played asRead = played;
     asRead.part = part;
     Played expected = PartOf(WholeOf(asRead), part.k, part.n);
@@ -335,17 +373,17 @@ PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
 
 Played ReadPlayed(const ReportReader& in) {
     Played played;
-    if (in.Has("fair")) {
-        std::uint64_t decks = in.Whole("fair", 1, UINT64_MAX);
-        played.from = in.Whole("first", 0, UINT64_MAX - decks);
+    if (in.Has(field::kFair)) {
+        std::uint64_t decks = in.Whole(field::kFair, 1, UINT64_MAX);
+        played.from = in.Whole(field::kFirst, 0, UINT64_MAX - decks);
         played.to = played.from + decks;
-        played.fairSeed = in.Whole("seed", 0, UINT64_MAX);
+        played.fairSeed = in.Whole(field::kSeed, 0, UINT64_MAX);
     } else {
-        played.from = in.Whole("from", 0, kTicks - 1);
-        played.to = in.Whole("to", played.from + 1, kTicks);
+        played.from = in.Whole(field::kFrom, 0, kTicks - 1);
+        played.to = in.Whole(field::kTo, played.from + 1, kTicks);
     }
     played.rules = ReadRules(in);
-    if (in.Has("part")) played.part = ReadPart(in, played);
+    if (in.Has(field::kPart)) played.part = ReadPart(in, played);
     return played;
 }
 
@@ -384,31 +422,35 @@ Counted ReadReport(const Json& report, std::uint64_t& doneTo) {
     Counted counted;
     counted.run.played = ReadPlayed(in);
     const Played& played = counted.run.played;
-    doneTo = in.Has("done") ? in.Whole("done", played.from, played.to) : played.to;
+    doneTo = in.Has(field::kDone) ? in.Whole(field::kDone, played.from, played.to) : played.to;
     CensusTotals& t = counted.totals;
-    t.games = in.Whole("games", 0, UINT64_MAX);
+    t.games = in.Whole(field::kGames, 0, UINT64_MAX);
     if (t.games != doneTo - played.from)
-        throw std::runtime_error("field 'games' is " + std::to_string(t.games) + ", and " +
+        throw std::runtime_error("field '" + std::string(field::kGames) + "' is " +
+                                 std::to_string(t.games) + ", and " +
                                  WhatWasPlayed({played.from, doneTo, played.fairSeed, {}, {}}) +
                                  " number " + std::to_string(doneTo - played.from));
     for (int e = 0; e < kEndings; ++e)
-        t.endings[e] = in.Whole(std::string("endings.") + kEndingNames[e].key, 0, t.games);
-    if (in.Whole("wins", 0, t.games) != Wins(t))
-        throw std::runtime_error("field 'wins' differs from 'endings.won'");
-    std::vector<std::uint64_t> cards = in.Wholes("cardsPlayed", kDeckCards + 1);
+        t.endings[e] = in.Whole(Path(field::kEndings, kEndingNames[e].key), 0, t.games);
+    if (in.Whole(field::kWins, 0, t.games) != Wins(t))
+        throw std::runtime_error(
+            "field '" + std::string(field::kWins) + "' differs from '" +
+            Path(field::kEndings, kEndingNames[static_cast<int>(GameEnd::Won)].key) + "'");
+    std::vector<std::uint64_t> cards = in.Wholes(field::kCardsPlayed, kDeckCards + 1);
     if (cards.size() != kDeckCards + 1)
-        ReportReader::Wrong("cardsPlayed", "57 counts, for 0 to 56 cards", in.Field("cardsPlayed"));
+        ReportReader::Wrong(field::kCardsPlayed, "57 counts, for 0 to 56 cards",
+                            in.Field(field::kCardsPlayed));
     std::copy(cards.begin(), cards.end(), t.cardsPlayed);
-    std::vector<std::uint64_t> wins = in.Wholes("winsByPass", kMostPasses);
+    std::vector<std::uint64_t> wins = in.Wholes(field::kWinsByPass, kMostPasses);
     std::copy(wins.begin(), wins.end(), t.winsByPass + 1);
-    t.maxIterations = static_cast<std::uint32_t>(in.Whole("maxIterations", 0, UINT16_MAX));
-    std::string digest = in.Text("digest");
+    t.maxIterations = static_cast<std::uint32_t>(in.Whole(field::kMaxIterations, 0, UINT16_MAX));
+    std::string digest = in.Text(field::kDigest);
     if (digest.size() != 16 || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
-        ReportReader::Wrong("digest", "16 hexadecimal digits", in.Field("digest"));
+        ReportReader::Wrong(field::kDigest, "16 hexadecimal digits", in.Field(field::kDigest));
     t.digest = std::stoull(digest, nullptr, 16);
     CheckCounts(played.rules, t);
-    counted.run.seconds = in.Seconds("seconds");
-    if (in.Has("merged")) counted.run.merged = in.Whole("merged", 1, UINT64_MAX);
+    counted.run.seconds = in.Seconds(field::kSeconds);
+    if (in.Has(field::kMerged)) counted.run.merged = in.Whole(field::kMerged, 1, UINT64_MAX);
     return counted;
 }
 
@@ -420,7 +462,7 @@ std::string JsonReport(const CensusRun& run, const CensusTotals& totals) {
 
 std::string JsonReport(const CensusRun& run, const CensusTotals& totals, std::uint64_t doneTo) {
     nlohmann::ordered_json report = ReportJson(run, totals);
-    report["done"] = doneTo;
+    report[field::kDone] = doneTo;
     return report.dump() + "\n";
 }
 
@@ -443,28 +485,31 @@ const std::vector<Field>& ReportFields() {
         std::vector<std::string> endings;
         for (const EndingNames& names : kEndingNames) endings.push_back(names.key);
         return std::vector<Field>{
-            {"from", Shape::Value},
-            {"to", Shape::Value},
-            {"fair", Shape::Value},
-            {"first", Shape::Value},
-            {"seed", Shape::Value},
-            {"rules", Shape::Object, 0, {"passes", "hidden", "slots"}},
-            {"part", Shape::Object, 0, {"k", "n", "from", "to", "fair", "first"}},
-            {"games", Shape::Value},
-            {"wins", Shape::Value},
-            {"winPercentage", Shape::Value},
-            {"wilson95", Shape::List, 2},
-            {"endings", Shape::Object, 0, endings},
-            {"cardsPlayed", Shape::List, kDeckCards + 1},
-            {"winsByPass", Shape::List, kMostPasses},
-            {"maxIterations", Shape::Value},
-            {"digest", Shape::Value},
-            {"merged", Shape::Value},
-            {"seconds", Shape::Value},
-            {"gamesPerSecond", Shape::Value},
-            {"kernel", Shape::Value},
-            {"jobs", Shape::Value},
-            {"done", Shape::Value}};
+            {field::kFrom, Shape::Value},
+            {field::kTo, Shape::Value},
+            {field::kFair, Shape::Value},
+            {field::kFirst, Shape::Value},
+            {field::kSeed, Shape::Value},
+            {field::kRules, Shape::Object, 0, {field::kPasses, field::kHidden, field::kSlots}},
+            {field::kPart,
+             Shape::Object,
+             0,
+             {field::kK, field::kN, field::kFrom, field::kTo, field::kFair, field::kFirst}},
+            {field::kGames, Shape::Value},
+            {field::kWins, Shape::Value},
+            {field::kWinPercentage, Shape::Value},
+            {field::kWilson95, Shape::List, 2},
+            {field::kEndings, Shape::Object, 0, endings},
+            {field::kCardsPlayed, Shape::List, kDeckCards + 1},
+            {field::kWinsByPass, Shape::List, kMostPasses},
+            {field::kMaxIterations, Shape::Value},
+            {field::kDigest, Shape::Value},
+            {field::kMerged, Shape::Value},
+            {field::kSeconds, Shape::Value},
+            {field::kGamesPerSecond, Shape::Value},
+            {field::kKernel, Shape::Value},
+            {field::kJobs, Shape::Value},
+            {field::kDone, Shape::Value}};
     }();
     return fields;
 }
