@@ -11,24 +11,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "census_harness.h"
 #include "harness.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-const std::string kCensus = "'" PASIANSSI_CENSUS "' ";
-
-RunResult Census(const std::string& arguments, std::string_view input = "") {
-    return RunCommand(input, kCensus + arguments);
-}
-
-// The counts of a JSON report, without what differs from run to run.
-nlohmann::json Counts(const std::string& json) {
-    nlohmann::json counts = nlohmann::json::parse(json);
-    for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs"}) counts.erase(field);
-    return counts;
-}
-
 void ExpectOneLineRefusal(const RunResult& run, int status, const std::string& says,
                           const std::string& what) {
     EXPECT_EQ(run.status, status) << what << ": " << run.err;

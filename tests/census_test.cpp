@@ -21,23 +21,13 @@
 #include <nlohmann/json.hpp>
 
 #include "census.h"
+#include "census_harness.h"
 #include "harness.h"
 #include "kernel.h"
 #include "reference.h"
 #include "table/cards.h"
 
 namespace {
-
-RunResult Census(const std::string& arguments) {
-    return RunCommand("", "'" PASIANSSI_CENSUS "' " + arguments);
-}
-
-// The JSON result without the fields that differ from run to run or with the workers.
-nlohmann::json Counts(const std::string& json) {
-    nlohmann::json counts = nlohmann::json::parse(json);
-    for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs"}) counts.erase(field);
-    return counts;
-}
 
 std::vector<std::uint32_t> Ticks(std::uint32_t from, std::uint32_t to) {
     std::vector<std::uint32_t> ticks;
@@ -191,11 +181,11 @@ TEST(Census, ADeckPlaysBackToItsTracedGame) {
                  std::to_string(std::stoi(line.substr(12))) + "\n";
     }
     for (const std::string& deck : {listing, plain, shown.out}) {
-        RunResult played = RunCommand(deck, "'" PASIANSSI_CENSUS "' --deck -");
+        RunResult played = Census("--deck -", deck);
         ASSERT_EQ(played.status, 0) << played.err;
         EXPECT_EQ(played.out, shown.out);
     }
-    RunResult bad = RunCommand("hertta 2\nhertta 2\n", "'" PASIANSSI_CENSUS "' --deck -");
+    RunResult bad = Census("--deck -", "hertta 2\nhertta 2\n");
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err,
@@ -227,8 +217,7 @@ TEST(Census, DrawsTheHistogramAsAChart) {
 
 // Interrupted without a checkpoint: the line is ended and what was done is said.
 TEST(Census, AnInterruptionWithoutACheckpointSaysWhatWasDone) {
-    RunResult run =
-        RunCommand("", "'" PASIANSSI_CENSUS "' --jobs 1 & sleep 1; kill -INT $!; wait $!");
+    RunResult run = RunCommand("", kCensus + "--jobs 1 & sleep 1; kill -INT $!; wait $!");
     EXPECT_EQ(run.status, 130);
     EXPECT_TRUE(run.err.starts_with("interrupted: ")) << run.err;
     EXPECT_NE(run.err.find("were played, and nothing is kept"), std::string::npos) << run.err;

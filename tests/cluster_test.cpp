@@ -12,26 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "census.h"
+#include "census_harness.h"
 #include "harness.h"
 
 namespace {
-
-const std::string kCensus = "'" PASIANSSI_CENSUS "' ";
-
-// The counts of a JSON report, or of each report of a sweep, without what differs from run to
-// run.
-nlohmann::json Counts(const std::string& json) {
-    nlohmann::json counts = nlohmann::json::parse(json);
-    auto strip = [](nlohmann::json& report) {
-        for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs", "merged"})
-            report.erase(field);
-    };
-    if (counts.is_array())
-        std::for_each(counts.begin(), counts.end(), strip);
-    else
-        strip(counts);
-    return counts;
-}
 
 // The parts of any number cover the range once, in order, none empty, none more than a deal
 // longer than another.

@@ -12,13 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "census_harness.h"
 #include "harness.h"
 #include "trace.h"
 
 namespace {
 
 std::string TracedGameOf(std::uint32_t tick) {
-    return RunCommand("", "'" PASIANSSI_CENSUS "' --show " + std::to_string(tick)).out;
+    return Census("--show " + std::to_string(tick)).out;
 }
 
 std::vector<TraceCard> Pile(std::initializer_list<TraceCard> cards) {
@@ -104,18 +105,15 @@ TEST(Replay, ReadsAWinPercentageBelowOne) {
 TEST(Replay, FollowsThePassLimitThatTheTraceShows) {
     for (int passes : {1, 3, 7, 12}) {
         std::string limit = " --passes " + std::to_string(passes);
-        std::string tick =
-            RunCommand("", "'" PASIANSSI_CENSUS "' --list pass-limit --limit 1" + limit).out;
-        std::string trace = RunCommand("", "'" PASIANSSI_CENSUS "' --show " +
-                                               std::to_string(std::stoul(tick)) + limit)
-                                .out;
+        std::string tick = Census("--list pass-limit --limit 1" + limit).out;
+        std::string trace = Census("--show " + std::to_string(std::stoul(tick)) + limit).out;
         std::vector<RunGame> run = ReadRun(trace);
         ASSERT_EQ(run.size(), 1u) << passes;
         EXPECT_EQ(run[0].game.steps.back().table.kierros, passes);
         EXPECT_EQ(run[0].game.verdict, "Kasipakkaa on selattu liikaa. Pasianssi ei mennyt lapi.");
     }
-    std::string three = RunCommand("", "'" PASIANSSI_CENSUS "' --show 1000 --passes 3").out;
-    std::string seven = RunCommand("", "'" PASIANSSI_CENSUS "' --show 1000 --passes 7").out;
+    std::string three = Census("--show 1000 --passes 3").out;
+    std::string seven = Census("--show 1000 --passes 7").out;
     try {
         ReadRun(three + seven);
         ADD_FAILURE() << "two pass limits in one run accepted";
@@ -248,10 +246,9 @@ TEST_F(Browser, ShowsTheStepThatTheLinkNames) {
 // A trace of another pass limit shows its own limit, as the game that ended by it tells it.
 TEST_F(Browser, ShowsThePassLimitThatTheTraceShows) {
     ASSERT_EQ(std::system("command -v chromium >/dev/null"), 0) << "chromium is not installed";
-    const std::string census = "'" PASIANSSI_CENSUS "' ";
-    std::string tick = RunCommand("", census + "--list pass-limit --passes 7 --limit 1").out;
+    std::string tick = Census("--list pass-limit --passes 7 --limit 1").out;
     tick.pop_back();
-    std::string trace = RunCommand("", census + "--show " + tick + " --passes 7").out;
+    std::string trace = Census("--show " + tick + " --passes 7").out;
     std::string page = PASIANSSI_BUILD "/replay-passes-7.html";
     std::ofstream(page) << RunCommand(trace, "'" PASIANSSI_REPLAY "'").out;
     std::size_t last = ReadRun(trace)[0].game.steps.size() - 1;

@@ -11,6 +11,7 @@
 #include <hwy/targets.h>
 #include <nlohmann/json.hpp>
 
+#include "census_harness.h"
 #include "fair.h"
 #include "harness.h"
 #include "kernel.h"
@@ -152,14 +153,11 @@ TEST(PassLimits, AreWhatNoLimitGivesUpToThem) {
     }
 }
 
+// The counts of the census's JSON report for these arguments.
 nlohmann::json Json(const std::string& arguments) {
-    RunResult run = RunCommand("", "'" PASIANSSI_CENSUS "' --json " + arguments);
+    RunResult run = Census("--json " + arguments);
     EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
-    nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
-    if (json.is_object())
-        for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs", "merged"})
-            json.erase(field);
-    return json;
+    return run.status == 0 ? Counts(run.out) : nlohmann::json();
 }
 
 TEST(CensusRules, AnUnlimitedCensusGivesTheWinsOfEveryPassLimit) {
@@ -189,8 +187,7 @@ TEST(CensusRules, ASweepIsTheCensusOfEachRuleSet) {
         EXPECT_EQ(cell["digest"], single["digest"]) << rules;
     }
     std::string chart = PASIANSSI_BUILD "/sweep-test.svg";
-    RunResult text = RunCommand(
-        "", "'" PASIANSSI_CENSUS "' " + range + "--slots 7..9 --hidden 7..8 --svg '" + chart + "'");
+    RunResult text = Census(range + "--slots 7..9 --hidden 7..8 --svg '" + chart + "'");
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 6);
     EXPECT_NE(text.out.find("slots  8 hidden  8 passes 5: won"), std::string::npos) << text.out;
@@ -207,8 +204,7 @@ TEST(CensusRules, MergedPartsAreTheWhole) {
     std::string dir = PASIANSSI_BUILD "/merge-test";
     RunCommand("", "mkdir -p '" + dir + "'");
     auto save = [&](const std::string& name, const std::string& arguments) {
-        RunResult run = RunCommand(
-            "", "'" PASIANSSI_CENSUS "' --json " + arguments + " >'" + dir + "/" + name + "'");
+        RunResult run = Census("--json " + arguments + " >'" + dir + "/" + name + "'");
         EXPECT_EQ(run.status, 0) << run.err;
         return "'" + dir + "/" + name + "'";
     };
@@ -232,7 +228,7 @@ TEST(CensusRules, MergedPartsAreTheWhole) {
              {save("rules", "--from 30000 --to 40000 --slots 7"),
               "every rule set must cover the same deals"},
              {first, "holds the deals of ticks, and " + dir + "/first fair decks of seed 9"}}) {
-        RunResult run = RunCommand("", "'" PASIANSSI_CENSUS "' --merge " + low + " " + r.arguments);
+        RunResult run = Census("--merge " + low + " " + r.arguments);
         EXPECT_EQ(run.status, 2) << r.arguments;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
@@ -251,7 +247,7 @@ TEST(CensusRules, RefusesRulesItCannotPlayWithOneLine) {
                    Case{"--show 14 --passes unlimited", "1 to 99 passes"},
                    Case{"--show 14 --slots 9", "--slots"}, Case{"--deck - --slots 9", "--slots"},
                    Case{"--slots 4..5 --list won", "does not go with --list"}}) {
-        RunResult run = RunCommand("", std::string("'" PASIANSSI_CENSUS "' ") + c.arguments);
+        RunResult run = Census(c.arguments);
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
@@ -265,9 +261,8 @@ TEST(CensusRules, TracesAGameByAnotherPassLimit) {
         std::vector<DealOutcome> outcomes(40);
         PlayTicks(1000, 40, outcomes.data(), {passes, 8, 8});
         for (std::uint32_t i = 0; i < outcomes.size(); ++i) {
-            RunResult run =
-                RunCommand("", "'" PASIANSSI_CENSUS "' --show " + std::to_string(1000 + i) +
-                                   " --passes " + std::to_string(passes));
+            RunResult run = Census("--show " + std::to_string(1000 + i) + " --passes " +
+                                   std::to_string(passes));
             ASSERT_EQ(run.status, 0) << run.err;
             auto count = [&](const std::string& text) {
                 std::size_t n = 0;

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "census_harness.h"
 #include "harness.h"
 
 namespace {
 
-const std::string kCensus = "'" PASIANSSI_CENSUS "' ";
 const std::string kReplay = "'" PASIANSSI_REPLAY "' ";
 
 struct Mode {

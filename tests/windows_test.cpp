@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "census_harness.h"
 #include "harness.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(Windows, ATracedGamePlaysBackThroughTheCensusToTheSameBytes) {
     std::string traced = run.out.substr(prompt.out.size(), run.out.size() - 2 * prompt.out.size());
     std::string file = PASIANSSI_BUILD "/windows-traced-game";
     std::ofstream(file, std::ios::binary) << run.out;
-    RunResult played = RunCommand("", "'" PASIANSSI_CENSUS "' --deck '" + file + "'");
+    RunResult played = Census("--deck '" + file + "'");
     EXPECT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(played.out, traced);
     RunResult page = RunCommand("", "'" PASIANSSI_REPLAY "' '" + file + "' -o /dev/null");
