@@ -45,6 +45,7 @@ TEST(CensusInput, EveryNumberIsReadOneWay) {
     EXPECT_EQ(sweep.out, Census("--to 50 --slots 7..8").out);
 }
 
+// Every command line that the census cannot run, each refused with one line in its own words.
 TEST(CensusInput, RefusesWhatItCannotRunWithOneLine) {
     struct Case {
         const char* arguments;
@@ -77,6 +78,35 @@ TEST(CensusInput, RefusesWhatItCannotRunWithOneLine) {
              Case{"--to 9 --svg a.svg --svg b.svg", "--svg is given twice"},
              Case{"--to 5 x.json", "not an option, or a value that no option takes: x.json"},
              Case{"--merge x.json --dry-run", "--merge does not go with --dry-run"},
+             Case{"--from", "--from"},
+             Case{"--from -1", "from 0 to 4294967295"},
+             Case{"--to 4294967297", "from 1 to 4294967296"},
+             Case{"--from 5 --to 5", "5 is not below --to, 5"},
+             Case{"--jobs 0", "--jobs: takes a whole number from 1 to 256"},
+             Case{"--jobs 1000", "--jobs: takes a whole number from 1 to 256"},
+             Case{"--list lost", "lost"},
+             Case{"--limit 3", "--list"},
+             Case{"--list won --limit abc", "from 1 up (decimal or 0x hex), not 'abc'"},
+             Case{"--list won --limit 0", "from 1 up (decimal or 0x hex), not '0'"},
+             Case{"--show 1 --from 2", "--show"},
+             Case{"--bogus", "--bogus"},
+             Case{"--from 0x", "not '0x'"},
+             Case{"--bench --list won", "--list"},
+             Case{"--show 3 --verify", "--verify"},
+             Case{"--fair 10 --from 3", "--from"},
+             Case{"--seed 3", "--fair"},
+             Case{"--fair 0", "from 1 up"},
+             Case{"--deck - --show 3", "--show"},
+             Case{"--passes 0", "--passes"},
+             Case{"--passes 100", "--passes"},
+             Case{"--passes some", "--passes"},
+             Case{"--slots 30 --hidden 30", "no card"},
+             Case{"--slots 4..60", "from 0 to 55"},
+             Case{"--hidden 9..3", "a range"},
+             Case{"--show 14 --passes unlimited", "1 to 99 passes"},
+             Case{"--show 14 --slots 9", "--slots"},
+             Case{"--deck - --slots 9", "--slots"},
+             Case{"--slots 4..5 --list won", "does not go with --list"},
          }) {
         ExpectOneLineRefusal(Census(c.arguments), 2, c.says, c.arguments);
     }

@@ -118,33 +118,6 @@ TEST(Census, ShowsTheProgramsTracedGame) {
     }
 }
 
-TEST(Census, RefusesBadArgumentsWithOneLine) {
-    struct Case {
-        const char* arguments;
-        const char* says;
-    };
-    for (Case c : {Case{"--from", "--from"}, Case{"--from -1", "from 0 to 4294967295"},
-                   Case{"--to 4294967297", "from 1 to 4294967296"},
-                   Case{"--from 5 --to 5", "5 is not below --to, 5"},
-                   Case{"--jobs 0", "--jobs: takes a whole number from 1 to 256"},
-                   Case{"--jobs 1000", "--jobs: takes a whole number from 1 to 256"},
-                   Case{"--list lost", "lost"}, Case{"--limit 3", "--list"},
-                   Case{"--list won --limit abc", "from 1 up (decimal or 0x hex), not 'abc'"},
-                   Case{"--list won --limit 0", "from 1 up (decimal or 0x hex), not '0'"},
-                   Case{"--show 1 --from 2", "--show"}, Case{"--bogus", "--bogus"},
-                   Case{"--from 0x", "not '0x'"}, Case{"--bench --list won", "--list"},
-                   Case{"--show 3 --verify", "--verify"}, Case{"--fair 10 --from 3", "--from"},
-                   Case{"--seed 3", "--fair"}, Case{"--fair 0", "from 1 up"},
-                   Case{"--deck - --show 3", "--show"}}) {
-        RunResult run = Census(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.arguments;
-        EXPECT_EQ(run.out, "") << c.arguments;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1)
-            << c.arguments << ": " << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
-    }
-}
-
 // Fair decks are decided by the seed and their numbers alone, whatever the workers.
 // Many blocks of decks for the workers to share, and a part of one; under the sanitizers, which
 // look for faults of memory, a few.

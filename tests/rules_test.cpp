@@ -236,24 +236,6 @@ TEST(CensusRules, MergedPartsAreTheWhole) {
     RunCommand("", "rm -rf '" + dir + "'");
 }
 
-TEST(CensusRules, RefusesRulesItCannotPlayWithOneLine) {
-    struct Case {
-        const char* arguments;
-        const char* says;
-    };
-    for (Case c : {Case{"--passes 0", "--passes"}, Case{"--passes 100", "--passes"},
-                   Case{"--passes some", "--passes"}, Case{"--slots 30 --hidden 30", "no card"},
-                   Case{"--slots 4..60", "from 0 to 55"}, Case{"--hidden 9..3", "a range"},
-                   Case{"--show 14 --passes unlimited", "1 to 99 passes"},
-                   Case{"--show 14 --slots 9", "--slots"}, Case{"--deck - --slots 9", "--slots"},
-                   Case{"--slots 4..5 --list won", "does not go with --list"}}) {
-        RunResult run = Census(c.arguments);
-        EXPECT_EQ(run.status, 2) << c.arguments;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
-    }
-}
-
 // A traced game by another pass limit is the game that the kernel plays by it: as many new
 // passes, as many cards to the foundations, the same verdict.
 TEST(CensusRules, TracesAGameByAnotherPassLimit) {
