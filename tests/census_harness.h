@@ -18,3 +18,8 @@ RunResult Census(const std::string& arguments, std::string_view input = "");
 // run and from a merged report: the time, the rate, the kernel, the jobs and how many reports
 // were merged.
 nlohmann::json Counts(const std::string& json);
+
+// Expects a refusal: this status, nothing on standard output, and one line on standard error
+// that says this, in the tool's own words rather than a library's.
+void ExpectOneLineRefusal(const RunResult& run, int status, const std::string& says,
+                          const std::string& what);

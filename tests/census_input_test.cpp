@@ -17,15 +17,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-void ExpectOneLineRefusal(const RunResult& run, int status, const std::string& says,
-                          const std::string& what) {
-    EXPECT_EQ(run.status, status) << what << ": " << run.err;
-    EXPECT_EQ(run.out, "") << what;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
-    EXPECT_NE(run.err.find(says), std::string::npos) << what << ": " << run.err;
-    EXPECT_EQ(run.err.find("] "), std::string::npos) << what << ": a library's own words";
-}
-
 // Hexadecimal is read the same for every option, and gives what the decimal number gives.
 TEST(CensusInput, EveryNumberIsReadOneWay) {
     struct Same {
@@ -110,112 +101,6 @@ TEST(CensusInput, RefusesWhatItCannotRunWithOneLine) {
          }) {
         ExpectOneLineRefusal(Census(c.arguments), 2, c.says, c.arguments);
     }
-}
-
-// A report edited by hand, or made by no census, is refused naming the file and the field.
-TEST(CensusInput, RefusesToMergeAReportThatNoCensusWrote) {
-    std::string dir = PASIANSSI_BUILD "/merge-refusals";
-    RunCommand("", "mkdir -p '" + dir + "'");
-    std::string low = dir + "/low.json", high = dir + "/high.json", edited = dir + "/edited.json";
-    ASSERT_EQ(RunCommand("", kCensus + "--to 5000 --json >'" + low + "'").status, 0);
-    ASSERT_EQ(RunCommand("", kCensus + "--from 5000 --to 10000 --json >'" + high + "'").status, 0);
-    std::stringstream text;
-    text << std::ifstream(high).rdbuf();
-    const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text.str());
-    std::uint64_t won = report["endings"]["won"];
-    struct Edit {
-        const char* what;
-        std::function<void(Json&)> edit;
-        const char* says;
-    };
-    for (const Edit& e : std::vector<Edit>{
-             {"games 1", [](Json& r) { r["games"] = 1; }, "field 'games' is 1"},
-             {"seven wins more", [&](Json& r) { r["endings"]["won"] = won + 7; },
-              "field 'wins' differs from 'endings.won'"},
-             {"wins by pass above the wins", [](Json& r) { r["winsByPass"][0] = 1u << 20; },
-              "wins by pass do not add up to its wins"},
-             {"a game of 10^9 iterations", [](Json& r) { r["maxIterations"] = 1000000000; },
-              "field 'maxIterations': expected a whole number from 0 to 65535"},
-             {"to 2^40", [](Json& r) { r["to"] = std::uint64_t{1} << 40; }, "field 'to'"},
-             {"from above to", [](Json& r) { r["from"] = 20000; }, "field 'to'"},
-             {"from equal to to", [](Json& r) { r["from"] = 10000; }, "field 'to'"},
-             {"negative wins", [](Json& r) { r["wins"] = -1; }, "found -1"},
-             {"wins above 2^64", [](Json& r) { r["wins"] = 1e20; }, "field 'wins'"},
-             {"from 5000.5", [](Json& r) { r["from"] = 5000.5; }, "found 5000.5"},
-             {"hidden 60", [](Json& r) { r["rules"]["hidden"] = 60; }, "field 'rules.hidden'"},
-             {"hidden 8.5", [](Json& r) { r["rules"]["hidden"] = 8.5; }, "found 8.5"},
-             {"passes 0", [](Json& r) { r["rules"]["passes"] = 0; }, "field 'rules.passes'"},
-             {"slots and hidden that leave no hand",
-              [](Json& r) { r["rules"]["slots"] = 40, r["rules"]["hidden"] = 20; },
-              "leave no card to the hand"},
-             {"a stuck game under a pass limit",
-              [](Json& r) {
-                  r["endings"]["stuck"] = 1;
-                  r["endings"]["passLimit"] = r["endings"]["passLimit"].get<int>() - 1;
-              },
-              "have games ended 'stuck', which the rules do not allow"},
-             {"no rules", [](Json& r) { r.erase("rules"); }, "field 'rules.passes' is missing"},
-             {"endings as a list", [](Json& r) { r["endings"] = {1}; },
-              "field 'endings': expected an object, found a list"},
-             {"a field no report has", [](Json& r) { r["colour"] = "green"; },
-              "field 'colour' is not one a report has"},
-             {"a kernel of 65 characters", [](Json& r) { r["kernel"] = std::string(65, 'x'); },
-              "field 'kernel': expected a string of at most 64 characters, found one of 65"},
-             {"three ends to an interval", [](Json& r) { r["wilson95"].push_back(1); },
-              "field 'wilson95': expected a list of at most 2 entries"},
-             {"a part that is not its deals",
-              [](Json& r) {
-                  r["part"] = {{"k", 1}, {"n", 2}, {"from", 5000}, {"to", 10000}};
-              },
-              "field 'part': part 1 of 2 of the deals of ticks 5000 .. 9999 is the deals of "
-              "ticks 5000 .. 7499, not the deals of ticks 5000 .. 9999"},
-             {"a part of more parts than deals",
-              [](Json& r) {
-                  r["part"] = {{"k", 1}, {"n", 9999}, {"from", 5000}, {"to", 5001}};
-              },
-              "field 'part.n': expected a whole number from 1 to 1"},
-             {"seconds below 0", [](Json& r) { r["seconds"] = -1; },
-              "field 'seconds': expected a number of seconds from 0 up"},
-             {"a digest of words", [](Json& r) { r["digest"] = "xyz"; },
-              "field 'digest': expected 16 hexadecimal digits"},
-             {"a checkpoint that has played nothing",
-              [](Json& r) {
-                  r["done"] = 5000;
-                  r["games"] = r["wins"] = r["maxIterations"] = 0;
-                  for (auto& count : r["endings"]) count = 0;
-                  for (auto& count : r["cardsPlayed"]) count = 0;
-                  r["winsByPass"] = nlohmann::json::array();
-              },
-              "the checkpoint of a census that has not finished"},
-         }) {
-        nlohmann::ordered_json changed = report;
-        e.edit(changed);
-        std::ofstream(edited, std::ios::trunc) << changed.dump();
-        RunResult run = Census("--merge '" + low + "' '" + edited + "'");
-        ExpectOneLineRefusal(run, 2, e.says, e.what);
-        EXPECT_TRUE(run.err.starts_with("pasianssi-census: " + edited + " ")) << run.err;
-    }
-    const std::string one = text.str();
-    std::string many = "[";
-    for (int report = 1; report <= 1597; ++report) many.append(report > 1 ? "," : "").append(one);
-    many += "]";
-    for (auto [text, says] : std::vector<std::pair<std::string, std::string>>{
-             {"{\"from\":", "it is not JSON: a syntax error at byte"},
-             {"[]", "it is an empty list, not a report"},
-             {"[[[[[[[[1]]]]]]]]", "rule set 1: expected a report (a JSON object), found a list"},
-             {"{\"rules\":{\"passes\":[[1]]}}", "it nests deeper than a report does"},
-             {std::string(10000, '[') + std::string(10000, ']'),
-              "rule set 1: expected a report (a JSON object), found a list"},
-             {"{\"games\":1,\"games\":1}", "field 'games' is given twice"},
-             {many, "it holds more reports than a sweep has rule sets, 1596"},
-             {"\"report\"", "expected a report (a JSON object)"},
-             {"{\"from\":1e400}", "it holds a number beyond any that JSON can carry"}}) {
-        std::ofstream(edited, std::ios::trunc) << text;
-        ExpectOneLineRefusal(Census("--merge '" + edited + "'"), 2, says, text);
-    }
-    ExpectOneLineRefusal(Census("--merge /dev/zero"), 2,
-                         "/dev/zero is not a census report: it is longer than 16 MiB", "zeros");
-    RunCommand("", "rm -rf '" + dir + "'");
 }
 
 // Options stand anywhere among the reports to merge; the last fair decks there are are played

@@ -199,43 +199,6 @@ TEST(CensusRules, ASweepIsTheCensusOfEachRuleSet) {
     EXPECT_NE(picture.find("stroke=\"#d9822b\""), std::string::npos) << "the program's cell";
 }
 
-// Parts of a range, run apart and merged, give the report of the whole range.
-TEST(CensusRules, MergedPartsAreTheWhole) {
-    std::string dir = PASIANSSI_BUILD "/merge-test";
-    RunCommand("", "mkdir -p '" + dir + "'");
-    auto save = [&](const std::string& name, const std::string& arguments) {
-        RunResult run = Census("--json " + arguments + " >'" + dir + "/" + name + "'");
-        EXPECT_EQ(run.status, 0) << run.err;
-        return "'" + dir + "/" + name + "'";
-    };
-    for (const std::string rules : {"", "--passes unlimited --slots 10 "}) {
-        std::string low = save("low", rules + "--from 0 --to 30000");
-        std::string high = save("high", rules + "--from 30000 --to 70000");
-        EXPECT_EQ(Json("--merge " + high + " " + low), Json(rules + "--from 0 --to 70000"))
-            << rules;
-    }
-    std::string first = save("first", "--fair 5000 --seed 9");
-    std::string second = save("second", "--fair 7000 --first 5000 --seed 9");
-    EXPECT_EQ(Json("--merge " + first + " " + second), Json("--fair 12000 --seed 9"));
-
-    struct Refusal {
-        std::string arguments, says;
-    };
-    std::string low = save("low", "--from 0 --to 30000");
-    for (const Refusal& r : std::vector<Refusal>{
-             {save("overlap", "--from 20000 --to 40000"), "overlaps the parts before it"},
-             {save("gap", "--from 40000 --to 50000"), "leaves a gap after"},
-             {save("rules", "--from 30000 --to 40000 --slots 7"),
-              "every rule set must cover the same deals"},
-             {first, "holds the deals of ticks, and " + dir + "/first fair decks of seed 9"}}) {
-        RunResult run = Census("--merge " + low + " " + r.arguments);
-        EXPECT_EQ(run.status, 2) << r.arguments;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
-    }
-    RunCommand("", "rm -rf '" + dir + "'");
-}
-
 // A traced game by another pass limit is the game that the kernel plays by it: as many new
 // passes, as many cards to the foundations, the same verdict.
 TEST(CensusRules, TracesAGameByAnotherPassLimit) {

@@ -1,0 +1,288 @@
+// A census past one machine: the parts of a range that --part plays; their reports merged,
+// split by hand or by --part, into the report of the whole, and a sweep's rule set by rule set;
+// and every report checked as a census writes it before it is believed, a report that no census
+// wrote refused naming the file and the field.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "census.h"
+#include "census_harness.h"
+
+namespace {
+
+// The parts of any number cover the range once, in order, none empty, none more than a deal
+// longer than another.
+TEST(Parts, CoverTheRangeExactlyForAnyNumberOfThem) {
+    struct Range {
+        std::uint64_t from, to;
+    };
+    for (Range r : {Range{0, 1}, Range{0, 7}, Range{5, 12}, Range{0, std::uint64_t{1} << 32},
+                    Range{1000, 1001 + 65536 * 3}, Range{0, UINT64_MAX},
+                    Range{UINT64_MAX - 10, UINT64_MAX}}) {
+        for (std::uint64_t n : {1ull, 2ull, 3ull, 7ull, 16ull, 1000ull, 65537ull}) {
+            std::uint64_t deals = r.to - r.from;
+            if (n > deals) continue;
+            Played whole{r.from, r.to, {}, kProgramRules, {}};
+            std::uint64_t next = r.from, shortest = UINT64_MAX, longest = 0;
+            for (std::uint64_t k = 1; k <= n; ++k) {
+                Played part = PartOf(whole, k, n);
+                ASSERT_EQ(part.from, next) << r.from << ".." << r.to << " part " << k << "/" << n;
+                ASSERT_LT(part.from, part.to);
+                shortest = std::min(shortest, part.to - part.from);
+                longest = std::max(longest, part.to - part.from);
+                next = part.to;
+            }
+            EXPECT_EQ(next, r.to) << n;
+            EXPECT_LE(longest - shortest, 1u) << n;
+        }
+    }
+}
+
+using Json = nlohmann::ordered_json;
+
+// The counts of the census's JSON report for these arguments.
+nlohmann::json JsonOf(const std::string& arguments) {
+    RunResult run = Census("--json " + arguments);
+    EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+    return run.status == 0 ? Counts(run.out) : nlohmann::json();
+}
+
+// Parts of a range, run apart and merged, give the report of the whole range.
+TEST(Merge, PartsByHandAreTheWhole) {
+    std::string dir = PASIANSSI_BUILD "/merge-test";
+    RunCommand("", "mkdir -p '" + dir + "'");
+    auto save = [&](const std::string& name, const std::string& arguments) {
+        RunResult run = Census("--json " + arguments + " >'" + dir + "/" + name + "'");
+        EXPECT_EQ(run.status, 0) << run.err;
+        return "'" + dir + "/" + name + "'";
+    };
+    for (const std::string rules : {"", "--passes unlimited --slots 10 "}) {
+        std::string low = save("low", rules + "--from 0 --to 30000");
+        std::string high = save("high", rules + "--from 30000 --to 70000");
+        EXPECT_EQ(JsonOf("--merge " + high + " " + low), JsonOf(rules + "--from 0 --to 70000"))
+            << rules;
+    }
+    std::string first = save("first", "--fair 5000 --seed 9");
+    std::string second = save("second", "--fair 7000 --first 5000 --seed 9");
+    EXPECT_EQ(JsonOf("--merge " + first + " " + second), JsonOf("--fair 12000 --seed 9"));
+
+    struct Refusal {
+        std::string arguments, says;
+    };
+    std::string low = save("low", "--from 0 --to 30000");
+    for (const Refusal& r : std::vector<Refusal>{
+             {save("overlap", "--from 20000 --to 40000"), "overlaps the parts before it"},
+             {save("gap", "--from 40000 --to 50000"), "leaves a gap after"},
+             {save("rules", "--from 30000 --to 40000 --slots 7"),
+              "every rule set must cover the same deals"},
+             {first, "holds the deals of ticks, and " + dir + "/first fair decks of seed 9"}}) {
+        RunResult run = Census("--merge " + low + " " + r.arguments);
+        EXPECT_EQ(run.status, 2) << r.arguments;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+    }
+    RunCommand("", "rm -rf '" + dir + "'");
+}
+
+// The parts of a census of ticks, of fair decks and of a sweep, each played as a task of an
+// array plays it and merged, are the census of the whole.
+TEST(Merge, PartsOfAJobArrayAreTheWhole) {
+    std::string dir = PASIANSSI_BUILD "/parts-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (std::string what : {"--from 100 --to 200000", "--fair 100000 --first 7 --seed 3",
+                             "--to 30000 --slots 7..8 --hidden 7..8 --passes unlimited"}) {
+        const int parts = 7;
+        std::string files;
+        for (int k = 1; k <= parts; ++k) {
+            std::string file = dir + "/part" + std::to_string(k) + ".json";
+            RunResult part = RunCommand("", kCensus + what + " --part " + std::to_string(k) + "/" +
+                                                std::to_string(parts) + " --json >'" + file + "'");
+            ASSERT_EQ(part.status, 0) << what << ": " << part.err;
+            files += " '" + file + "'";
+        }
+        RunResult merged = RunCommand("", kCensus + "--json --merge" + files);
+        RunResult whole = RunCommand("", kCensus + what + " --json");
+        ASSERT_EQ(merged.status, 0) << merged.err;
+        EXPECT_EQ(Counts(merged.out), Counts(whole.out)) << what;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A merge takes parts only as the whole set of one whole, and says what it merged.
+TEST(Merge, TakesEveryPartOfOneWholeOnce) {
+    std::string dir = PASIANSSI_BUILD "/parts-merge-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto save = [&](const std::string& name, const std::string& arguments) {
+        std::string file = dir + "/" + name;
+        RunResult run = RunCommand("", kCensus + arguments + " --json --output '" + file + "'");
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+        return " '" + file + "'";
+    };
+    std::string p1 = save("p1", "--to 900 --part 1/3"), p2 = save("p2", "--to 900 --part 2/3"),
+                p3 = save("p3", "--to 900 --part 3/3");
+    RunResult merged = RunCommand("", kCensus + "--merge --json" + p3 + p1 + p2);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    nlohmann::json report = nlohmann::json::parse(merged.out);
+    EXPECT_EQ(report["merged"], 3);
+    EXPECT_FALSE(report.contains("part")) << "the whole's report";
+    for (const char* unmeasured : {"gamesPerSecond", "kernel", "jobs"})
+        EXPECT_FALSE(report.contains(unmeasured)) << unmeasured;
+    double seconds = 0;
+    for (const char* name : {"p1", "p2", "p3"})
+        seconds += nlohmann::json::parse(std::ifstream(dir + "/" + name))["seconds"].get<double>();
+    EXPECT_NEAR(report["seconds"].get<double>(), seconds, 1e-6);
+    EXPECT_EQ(Counts(merged.out), Counts(RunCommand("", kCensus + "--to 900 --json").out));
+    RunResult text = RunCommand("", kCensus + "--merge" + p1 + p2 + p3);
+    EXPECT_NE(text.out.find("\nMerged from 3 reports, whose runs took "), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.out.find("Elapsed"), std::string::npos) << text.out;
+
+    std::string other = save("other", "--to 600 --part 2/3");
+    struct Refusal {
+        std::string files, says;
+    };
+    for (const Refusal& r : std::vector<Refusal>{
+             {p1 + p2, "part 3 of 3 is missing"},
+             {p1 + p2 + p2 + p3,
+              "part 2 of 3 is given twice: in " + dir + "/p2 and in " + dir + "/p2"},
+             {p1 + save("half", "--to 600 --part 2/2") + p3, "parts of 3 and of 2"},
+             {p1 + other + p3,
+              "other: part 2 of 3 belongs to a census of the deals of ticks "
+              "0 .. 599, not the deals of ticks 0 .. 899"},
+             {p1 + save("none", "--from 300 --to 900"),
+              "p1 is part 1 of 3, and " + dir + "/none is no part"},
+             {save("a5", "--to 900") + save("a6", "--to 900 --passes 6"),
+              "a5 plays with at most 5 passes, and " + dir +
+                  "/a6 with at most 6 passes: the rule sets of one merge share their pass limit"},
+             {save("ticks", "--to 900") + save("fair", "--fair 900"),
+              "ticks holds the deals of ticks, and " + dir +
+                  "/fair fair decks of seed 1: a merge sums the reports of one kind of deal"},
+             {save("s1", "--to 50 --part 1/2 --slots 7..8") + save("s2", "--to 50 --part 2/2"),
+              "part 2 of 2 is missing from the reports of the rules passes 5, hidden 8, slots 7"},
+         }) {
+        RunResult run = RunCommand("", kCensus + "--merge" + r.files);
+        EXPECT_EQ(run.status, 2) << r.files;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(r.says), std::string::npos) << run.err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A report edited by hand, or made by no census, is refused naming the file and the field.
+TEST(Merge, RefusesAReportThatNoCensusWrote) {
+    std::string dir = PASIANSSI_BUILD "/merge-refusals";
+    RunCommand("", "mkdir -p '" + dir + "'");
+    std::string low = dir + "/low.json", high = dir + "/high.json", edited = dir + "/edited.json";
+    ASSERT_EQ(RunCommand("", kCensus + "--to 5000 --json >'" + low + "'").status, 0);
+    ASSERT_EQ(RunCommand("", kCensus + "--from 5000 --to 10000 --json >'" + high + "'").status, 0);
+    std::stringstream text;
+    text << std::ifstream(high).rdbuf();
+    const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text.str());
+    std::uint64_t won = report["endings"]["won"];
+    struct Edit {
+        const char* what;
+        std::function<void(Json&)> edit;
+        const char* says;
+    };
+    for (const Edit& e : std::vector<Edit>{
+             {"games 1", [](Json& r) { r["games"] = 1; }, "field 'games' is 1"},
+             {"seven wins more", [&](Json& r) { r["endings"]["won"] = won + 7; },
+              "field 'wins' differs from 'endings.won'"},
+             {"wins by pass above the wins", [](Json& r) { r["winsByPass"][0] = 1u << 20; },
+              "wins by pass do not add up to its wins"},
+             {"a game of 10^9 iterations", [](Json& r) { r["maxIterations"] = 1000000000; },
+              "field 'maxIterations': expected a whole number from 0 to 65535"},
+             {"to 2^40", [](Json& r) { r["to"] = std::uint64_t{1} << 40; }, "field 'to'"},
+             {"from above to", [](Json& r) { r["from"] = 20000; }, "field 'to'"},
+             {"from equal to to", [](Json& r) { r["from"] = 10000; }, "field 'to'"},
+             {"negative wins", [](Json& r) { r["wins"] = -1; }, "found -1"},
+             {"wins above 2^64", [](Json& r) { r["wins"] = 1e20; }, "field 'wins'"},
+             {"from 5000.5", [](Json& r) { r["from"] = 5000.5; }, "found 5000.5"},
+             {"hidden 60", [](Json& r) { r["rules"]["hidden"] = 60; }, "field 'rules.hidden'"},
+             {"hidden 8.5", [](Json& r) { r["rules"]["hidden"] = 8.5; }, "found 8.5"},
+             {"passes 0", [](Json& r) { r["rules"]["passes"] = 0; }, "field 'rules.passes'"},
+             {"slots and hidden that leave no hand",
+              [](Json& r) { r["rules"]["slots"] = 40, r["rules"]["hidden"] = 20; },
+              "leave no card to the hand"},
+             {"a stuck game under a pass limit",
+              [](Json& r) {
+                  r["endings"]["stuck"] = 1;
+                  r["endings"]["passLimit"] = r["endings"]["passLimit"].get<int>() - 1;
+              },
+              "have games ended 'stuck', which the rules do not allow"},
+             {"no rules", [](Json& r) { r.erase("rules"); }, "field 'rules.passes' is missing"},
+             {"endings as a list", [](Json& r) { r["endings"] = {1}; },
+              "field 'endings': expected an object, found a list"},
+             {"a field no report has", [](Json& r) { r["colour"] = "green"; },
+              "field 'colour' is not one a report has"},
+             {"a kernel of 65 characters", [](Json& r) { r["kernel"] = std::string(65, 'x'); },
+              "field 'kernel': expected a string of at most 64 characters, found one of 65"},
+             {"three ends to an interval", [](Json& r) { r["wilson95"].push_back(1); },
+              "field 'wilson95': expected a list of at most 2 entries"},
+             {"a part that is not its deals",
+              [](Json& r) {
+                  r["part"] = {{"k", 1}, {"n", 2}, {"from", 5000}, {"to", 10000}};
+              },
+              "field 'part': part 1 of 2 of the deals of ticks 5000 .. 9999 is the deals of "
+              "ticks 5000 .. 7499, not the deals of ticks 5000 .. 9999"},
+             {"a part of more parts than deals",
+              [](Json& r) {
+                  r["part"] = {{"k", 1}, {"n", 9999}, {"from", 5000}, {"to", 5001}};
+              },
+              "field 'part.n': expected a whole number from 1 to 1"},
+             {"seconds below 0", [](Json& r) { r["seconds"] = -1; },
+              "field 'seconds': expected a number of seconds from 0 up"},
+             {"a digest of words", [](Json& r) { r["digest"] = "xyz"; },
+              "field 'digest': expected 16 hexadecimal digits"},
+             {"a checkpoint that has played nothing",
+              [](Json& r) {
+                  r["done"] = 5000;
+                  r["games"] = r["wins"] = r["maxIterations"] = 0;
+                  for (auto& count : r["endings"]) count = 0;
+                  for (auto& count : r["cardsPlayed"]) count = 0;
+                  r["winsByPass"] = nlohmann::json::array();
+              },
+              "the checkpoint of a census that has not finished"},
+         }) {
+        nlohmann::ordered_json changed = report;
+        e.edit(changed);
+        std::ofstream(edited, std::ios::trunc) << changed.dump();
+        RunResult run = Census("--merge '" + low + "' '" + edited + "'");
+        ExpectOneLineRefusal(run, 2, e.says, e.what);
+        EXPECT_TRUE(run.err.starts_with("pasianssi-census: " + edited + " ")) << run.err;
+    }
+    const std::string one = text.str();
+    std::string many = "[";
+    for (int report = 1; report <= 1597; ++report) many.append(report > 1 ? "," : "").append(one);
+    many += "]";
+    for (auto [text, says] : std::vector<std::pair<std::string, std::string>>{
+             {"{\"from\":", "it is not JSON: a syntax error at byte"},
+             {"[]", "it is an empty list, not a report"},
+             {"[[[[[[[[1]]]]]]]]", "rule set 1: expected a report (a JSON object), found a list"},
+             {"{\"rules\":{\"passes\":[[1]]}}", "it nests deeper than a report does"},
+             {std::string(10000, '[') + std::string(10000, ']'),
+              "rule set 1: expected a report (a JSON object), found a list"},
+             {"{\"games\":1,\"games\":1}", "field 'games' is given twice"},
+             {many, "it holds more reports than a sweep has rule sets, 1596"},
+             {"\"report\"", "expected a report (a JSON object)"},
+             {"{\"from\":1e400}", "it holds a number beyond any that JSON can carry"}}) {
+        std::ofstream(edited, std::ios::trunc) << text;
+        ExpectOneLineRefusal(Census("--merge '" + edited + "'"), 2, says, text);
+    }
+    ExpectOneLineRefusal(Census("--merge /dev/zero"), 2,
+                         "/dev/zero is not a census report: it is longer than 16 MiB", "zeros");
+    RunCommand("", "rm -rf '" + dir + "'");
+}
+
+}  // namespace
