@@ -16,10 +16,14 @@
 
 namespace {
 
-void CheckRefusal(const std::exception& error) {
+// One line in the census's words: a library's own message names its exception, which the
+// refusal may only do where it shows the input's own bytes.
+void CheckRefusal(const std::exception& error, std::string_view input) {
     std::string_view message = error.what();
+    constexpr std::string_view kLibrary = "json.exception";
     if (message.empty() || message.find_first_of("\r\n") != std::string_view::npos ||
-        message.find("json.exception") != std::string_view::npos)
+        (message.find(kLibrary) != std::string_view::npos &&
+         input.find(kLibrary) == std::string_view::npos))
         std::abort();
 }
 
@@ -55,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint64_t> doneTo;
         CheckTaken(ReadJsonReports(text, &doneTo), doneTo);
     } catch (const std::runtime_error& error) {
-        CheckRefusal(error);
+        CheckRefusal(error, text);
     }
     // The same bytes as a checkpoint file.
     static int file = memfd_create("checkpoint", 0);
@@ -66,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!ReadCheckpoint("/proc/self/fd/" + std::to_string(file), checkpoint)) std::abort();
         CheckTaken({{checkpoint.run, checkpoint.totals}}, {checkpoint.doneTo});
     } catch (const std::runtime_error& error) {
-        CheckRefusal(error);
+        CheckRefusal(error, text);
     }
     return 0;
 }
