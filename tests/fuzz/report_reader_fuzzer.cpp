@@ -29,21 +29,20 @@ void CheckRefusal(const std::exception& error, std::string_view input) {
 
 // A report that was taken must be one the census could write: read back after writing, the
 // same.
-void CheckTaken(const std::vector<Counted>& reports, const std::vector<std::uint64_t>& doneTo) {
-    for (std::size_t i = 0; i < reports.size(); ++i) {
-        const Counted& taken = reports[i];
+void CheckTaken(const std::vector<Counted>& reports) {
+    for (const Counted& taken : reports) {
         const Played& played = taken.run.played;
-        if (played.from >= played.to || doneTo[i] < played.from || doneTo[i] > played.to ||
-            taken.totals.games != doneTo[i] - played.from)
+        const std::uint64_t doneTo = taken.run.doneTo.value_or(played.to);
+        if (played.from >= played.to || doneTo < played.from || doneTo > played.to ||
+            taken.run.doneTo == played.to || taken.totals.games != doneTo - played.from)
             std::abort();
-        std::vector<std::uint64_t> doneAgain;
-        std::vector<Counted> again =
-            ReadJsonReports(JsonReport(taken.run, taken.totals, doneTo[i]), &doneAgain);
+        std::vector<Counted> again = ReadJsonReports(JsonReport(taken.run, taken.totals));
         const CensusTotals& a = again.at(0).totals;
         const CensusTotals& b = taken.totals;
-        if (again.size() != 1 || !(again[0].run.played == played) || doneAgain[0] != doneTo[i] ||
-            again[0].run.seconds != taken.run.seconds || again[0].run.merged != taken.run.merged ||
-            a.games != b.games || a.digest != b.digest || a.maxIterations != b.maxIterations ||
+        if (again.size() != 1 || !(again[0].run.played == played) ||
+            again[0].run.doneTo != taken.run.doneTo || again[0].run.seconds != taken.run.seconds ||
+            again[0].run.merged != taken.run.merged || a.games != b.games || a.digest != b.digest ||
+            a.maxIterations != b.maxIterations ||
             !std::equal(a.endings, a.endings + kEndings, b.endings) ||
             !std::equal(a.cardsPlayed, a.cardsPlayed + kDeckCards + 1, b.cardsPlayed) ||
             !std::equal(a.winsByPass, a.winsByPass + kMostPasses + 1, b.winsByPass))
@@ -56,8 +55,7 @@ void CheckTaken(const std::vector<Counted>& reports, const std::vector<std::uint
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        std::vector<std::uint64_t> doneTo;
-        CheckTaken(ReadJsonReports(text, &doneTo), doneTo);
+        CheckTaken(ReadJsonReports(text));
     } catch (const std::runtime_error& error) {
         CheckRefusal(error, text);
     }
@@ -66,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ftruncate(file, 0) != 0 || pwrite(file, data, size, 0) != static_cast<ssize_t>(size))
         std::abort();
     try {
-        Checkpoint checkpoint;
+        Counted checkpoint;
         if (!ReadCheckpoint("/proc/self/fd/" + std::to_string(file), checkpoint)) std::abort();
-        CheckTaken({{checkpoint.run, checkpoint.totals}}, {checkpoint.doneTo});
+        CheckTaken({checkpoint});
     } catch (const std::runtime_error& error) {
         CheckRefusal(error, text);
     }

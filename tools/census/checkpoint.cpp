@@ -35,12 +35,11 @@ void LockCheckpoint(const std::string& path) {
     // The descriptor stays open, and the lock held, until the process ends.
 }
 
-bool ReadCheckpoint(const std::string& path, Checkpoint& c) {
+bool ReadCheckpoint(const std::string& path, Counted& c) {
     if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) return false;
-    std::vector<std::uint64_t> doneTo;
     std::vector<Counted> reports;
     try {
-        reports = ReadJsonReports(ReadInput(path, kMostCheckpointBytes, "a checkpoint"), &doneTo);
+        reports = ReadJsonReports(ReadInput(path, kMostCheckpointBytes, "a checkpoint"));
     } catch (const IoFailure&) {
         throw;
     } catch (const std::runtime_error& error) {
@@ -48,12 +47,10 @@ bool ReadCheckpoint(const std::string& path, Checkpoint& c) {
     }
     if (reports.size() != 1)
         throw std::runtime_error("checkpoint " + path + " is not usable: it holds a sweep");
-    c.run = reports[0].run;
-    c.totals = reports[0].totals;
-    c.doneTo = doneTo[0];
+    c = reports[0];
     return true;
 }
 
-void WriteCheckpoint(const std::string& path, const Checkpoint& c) {
-    ReplaceFile(path, JsonReport(c.run, c.totals, c.doneTo), "checkpoint " + path);
+void WriteCheckpoint(const std::string& path, const Counted& c) {
+    ReplaceFile(path, JsonReport(c.run, c.totals), "checkpoint " + path);
 }

@@ -7,12 +7,6 @@
 
 #include "report.h"
 
-struct Checkpoint {
-    CensusRun run;
-    std::uint64_t doneTo;  // the deals [from, doneTo) are counted in totals
-    CensusTotals totals;
-};
-
 // Takes the lock of the checkpoint at path for as long as the process lives; throws IoFailure
 // when another census holds it or it cannot be taken.
 void LockCheckpoint(const std::string& path);
@@ -20,6 +14,6 @@ void LockCheckpoint(const std::string& path);
 // Reads the checkpoint at path. Returns false when there is no such file; throws
 // std::runtime_error with a one-line reason when it is not a sound checkpoint, IoFailure when it
 // cannot be read.
-bool ReadCheckpoint(const std::string& path, Checkpoint& checkpoint);
+bool ReadCheckpoint(const std::string& path, Counted& checkpoint);
 
-void WriteCheckpoint(const std::string& path, const Checkpoint& checkpoint);
+void WriteCheckpoint(const std::string& path, const Counted& checkpoint);

@@ -27,20 +27,18 @@ std::vector<Part> ReadParts(const std::vector<std::string>& files) {
     std::vector<Part> parts;
     for (std::size_t f = 0; f < files.size(); ++f) {
         std::vector<Counted> reports;
-        std::vector<std::uint64_t> doneTo;
         try {
-            reports =
-                ReadJsonReports(ReadInput(files[f], kMostReportBytes, "a census report"), &doneTo);
+            reports = ReadJsonReports(ReadInput(files[f], kMostReportBytes, "a census report"));
         } catch (const IoFailure&) {
             throw;
         } catch (const std::runtime_error& error) {
             Refuse(InputName(files[f]) + " is not a census report: " + error.what());
         }
-        for (std::size_t r = 0; r < reports.size(); ++r) {
-            if (doneTo[r] != reports[r].run.played.to)
+        for (const Counted& report : reports) {
+            if (report.run.doneTo)
                 Refuse(InputName(files[f]) +
                        " is the checkpoint of a census that has not finished");
-            parts.push_back({reports[r], f});
+            parts.push_back({report, f});
         }
     }
     return parts;

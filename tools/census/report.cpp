@@ -223,7 +223,7 @@ std::string TextReport(const CensusRun& run, const CensusTotals& t) {
                run.merged == 1 ? "report" : "reports", run.seconds);
     else
         Append(text, "Elapsed %.2f s, %.0f games per second (%s kernel, %d jobs)\n", run.seconds,
-               Rate(run), KernelTarget(), run.jobs);
+               Rate(run), run.kernel.c_str(), run.jobs);
     return text;
 }
 
@@ -242,8 +242,9 @@ nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
     report[field::kSeconds] = run.seconds;
     if (run.merged != 0) return report;
     report[field::kGamesPerSecond] = static_cast<std::uint64_t>(std::round(Rate(run)));
-    report[field::kKernel] = KernelTarget();
+    report[field::kKernel] = run.kernel;
     report[field::kJobs] = run.jobs;
+    if (run.doneTo) report[field::kDone] = *run.doneTo;
     return report;
 }
 
@@ -417,12 +418,14 @@ void CheckCounts(const Rules& rules, const CensusTotals& t) {
                " iterations");
 }
 
-Counted ReadReport(const Json& report, std::uint64_t& doneTo) {
+Counted ReadReport(const Json& report) {
     ReportReader in(report);
     Counted counted;
     counted.run.played = ReadPlayed(in);
     const Played& played = counted.run.played;
-    doneTo = in.Has(field::kDone) ? in.Whole(field::kDone, played.from, played.to) : played.to;
+    const std::uint64_t doneTo =
+        in.Has(field::kDone) ? in.Whole(field::kDone, played.from, played.to) : played.to;
+    if (doneTo != played.to) counted.run.doneTo = doneTo;
     CensusTotals& t = counted.totals;
     t.games = in.Whole(field::kGames, 0, UINT64_MAX);
     if (t.games != doneTo - played.from)
@@ -458,12 +461,6 @@ Counted ReadReport(const Json& report, std::uint64_t& doneTo) {
 
 std::string JsonReport(const CensusRun& run, const CensusTotals& totals) {
     return ReportJson(run, totals).dump() + "\n";
-}
-
-std::string JsonReport(const CensusRun& run, const CensusTotals& totals, std::uint64_t doneTo) {
-    nlohmann::ordered_json report = ReportJson(run, totals);
-    report[field::kDone] = doneTo;
-    return report.dump() + "\n";
 }
 
 namespace {
@@ -705,13 +702,9 @@ class ReportStream {
 
 }  // namespace
 
-std::vector<Counted> ReadJsonReports(std::string_view text, std::vector<std::uint64_t>* doneTo) {
+std::vector<Counted> ReadJsonReports(std::string_view text) {
     std::vector<Counted> reports;
-    ReportStream::Done done = [&](const Json& report) {
-        std::uint64_t doneToOfReport;
-        reports.push_back(ReadReport(report, doneToOfReport));
-        if (doneTo != nullptr) doneTo->push_back(doneToOfReport);
-    };
+    ReportStream::Done done = [&](const Json& report) { reports.push_back(ReadReport(report)); };
     ReportStream stream(done);
     Json::sax_parse(text, &stream);
     return reports;

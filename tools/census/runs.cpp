@@ -35,7 +35,18 @@ CensusOptions OptionsOf(const Arguments& args) {
 }
 
 CensusRun RunOf(const Arguments& args, const CensusOptions& options) {
-    return {args.played, options.checkEvery, options.jobs, 0, 0};
+    CensusRun run;
+    run.played = args.played;
+    run.checkEvery = options.checkEvery;
+    run.jobs = options.jobs;
+    run.kernel = KernelTarget();
+    return run;
+}
+
+// The census's checkpoint: how far it got, and what it counted so far.
+Counted CheckpointAt(CensusRun run, std::uint64_t doneTo, const CensusTotals& totals) {
+    run.doneTo = doneTo;
+    return {run, totals};
 }
 
 // The rule sets of a sweep that leave a card to the hand.
@@ -52,12 +63,12 @@ double SecondsSince(std::chrono::steady_clock::time_point began) {
 }
 
 // The checkpoint of this census so far, or a new start when there is none; a checkpoint of
-// another census is refused.
-Checkpoint Resume(const Arguments& args, const CensusRun& run) {
-    Checkpoint saved{run, run.played.from, {}};
-    if (args.checkpoint.empty()) return saved;
+// another census is refused. Returns the first deal to play.
+std::uint64_t Resume(const Arguments& args, const CensusRun& run, CensusTotals& totals) {
+    Counted saved{run, {}};
+    if (args.checkpoint.empty()) return run.played.from;
     LockCheckpoint(args.checkpoint);
-    if (!ReadCheckpoint(args.checkpoint, saved)) return saved;
+    if (!ReadCheckpoint(args.checkpoint, saved)) return run.played.from;
     const Played& was = saved.run.played;
     const Played& now = run.played;
     if (was.from != now.from || was.to != now.to || was.fairSeed != now.fairSeed)
@@ -66,8 +77,8 @@ Checkpoint Resume(const Arguments& args, const CensusRun& run) {
     if (was.rules != now.rules)
         throw std::runtime_error("checkpoint " + args.checkpoint + " is for the rules " +
                                  Describe(was.rules) + ", not " + Describe(now.rules));
-    saved.run = run;
-    return saved;
+    totals = saved.totals;
+    return saved.run.doneTo.value_or(was.to);
 }
 
 int SayInterrupted(const Arguments& args, std::uint64_t doneTo) {
@@ -94,9 +105,8 @@ int SayInterrupted(const Arguments& args, std::uint64_t doneTo) {
 int CensusOfOneRuleSet(const Arguments& args) {
     CensusOptions options = OptionsOf(args);
     CensusRun run = RunOf(args, options);
-    Checkpoint saved = Resume(args, run);
-    CensusTotals totals = saved.totals;
-    const std::uint64_t start = saved.doneTo, to = run.played.to;
+    CensusTotals totals;
+    const std::uint64_t start = Resume(args, run, totals), to = run.played.to;
     auto began = std::chrono::steady_clock::now();
     Progress progress(run.played.from, to, start, !args.quiet);
     // The checkpoint is written at the first block and then at most once a second.
@@ -105,7 +115,7 @@ int CensusOfOneRuleSet(const Arguments& args) {
         progress.Show(doneTo);
         auto now = std::chrono::steady_clock::now();
         if (args.checkpoint.empty() || now - lastSaved < std::chrono::seconds(1)) return;
-        WriteCheckpoint(args.checkpoint, {run, doneTo, sofar});
+        WriteCheckpoint(args.checkpoint, CheckpointAt(run, doneTo, sofar));
         lastSaved = now;
     };
     std::uint64_t doneTo = to;
@@ -117,7 +127,7 @@ int CensusOfOneRuleSet(const Arguments& args) {
     }
     // A checkpoint that was finished when read is not written again: nothing was played.
     if (!args.checkpoint.empty() && start < to)
-        WriteCheckpoint(args.checkpoint, {run, doneTo, totals});
+        WriteCheckpoint(args.checkpoint, CheckpointAt(run, doneTo, totals));
     progress.Show(doneTo, true);
     if (doneTo < to) return SayInterrupted(args, doneTo);
     run.seconds = SecondsSince(began);
