@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "checkpoint.h"
+#include "json_report.h"
 #include "report.h"
 
 namespace {

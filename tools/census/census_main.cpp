@@ -9,6 +9,7 @@
 #include "command_line.h"
 #include "deck.h"
 #include "io.h"
+#include "json_report.h"
 #include "merge.h"
 #include "reference.h"
 #include "report.h"

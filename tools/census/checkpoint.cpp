@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "io.h"
+#include "json_report.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "io.h"
+#include "json_report.h"
 #include "rules_engine.h"
 
 namespace {

@@ -1,6 +1,5 @@
 // The census's report: the odds with their interval, how the games ended, how far they got, in
-// text for a person or in JSON for a program; and the JSON read back, checked as a census could
-// have written it.
+// text for a person (json_report.h has it in JSON for a program).
 #pragma once
 
 #include <cstdint>
@@ -41,19 +40,16 @@ std::string WhichPart(const Played& played);
 // The 95% Wilson score interval of a proportion, in percent.
 void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double& high);
 
+// What every form of the report says alike: the games won, their share in percent, the passes
+// to list the wins of (up to the last with a win, or to the pass limit), the rate of the run,
+// and the digest in hexadecimal.
+std::uint64_t Wins(const CensusTotals& totals);
+double WinPercentage(const CensusTotals& totals);
+int PassesReported(const Rules& rules, const CensusTotals& totals);
+double GamesPerSecond(const CensusRun& run);
+std::string DigestText(std::uint64_t digest);
+
 std::string TextReport(const CensusRun& run, const CensusTotals& totals);
 
-// The report as one line of JSON; a census stopped part-way says how far it got.
-std::string JsonReport(const CensusRun& run, const CensusTotals& totals);
-
-// Reads what JsonReport or SweepJson wrote: the report of a census or the array of a sweep's,
-// as the text is parsed, each value checked where it stands against the fields a report has, in
-// time linear in the text and holding one report's fields at a time. Each is checked as the
-// census could have written it: whole numbers in their bounds, rules that can be played, and
-// counts that agree with each other and with the range. Throws
-// std::runtime_error naming the report, the field and what is wrong with it.
-std::vector<Counted> ReadJsonReports(std::string_view text);
-
-// The report of a sweep: a line per rule set, or a JSON array of their reports.
+// The report of a sweep: a line per rule set.
 std::string SweepLine(const CensusRun& run, const CensusTotals& totals);
-std::string SweepJson(const std::vector<Counted>& cells);

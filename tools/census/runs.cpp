@@ -10,6 +10,7 @@
 #include "chart.h"
 #include "checkpoint.h"
 #include "io.h"
+#include "json_report.h"
 #include "progress.h"
 #include "report.h"
 #include "rules_engine.h"

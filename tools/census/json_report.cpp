@@ -1,0 +1,591 @@
+#include "json_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "io.h"
+#include "kernel.h"
+#include "rules_engine.h"
+
+namespace {
+
+// The names of a report's fields, each spelled here alone: the writer, the reader and the list
+// of what a report holds all take them from here.
+namespace field {
+constexpr const char* kFrom = "from";
+constexpr const char* kTo = "to";
+constexpr const char* kFair = "fair";
+constexpr const char* kFirst = "first";
+constexpr const char* kSeed = "seed";
+constexpr const char* kRules = "rules";
+constexpr const char* kPasses = "passes";
+constexpr const char* kHidden = "hidden";
+constexpr const char* kSlots = "slots";
+constexpr const char* kPart = "part";
+constexpr const char* kK = "k";
+constexpr const char* kN = "n";
+constexpr const char* kGames = "games";
+constexpr const char* kWins = "wins";
+constexpr const char* kWinPercentage = "winPercentage";
+constexpr const char* kWilson95 = "wilson95";
+constexpr const char* kEndings = "endings";
+constexpr const char* kCardsPlayed = "cardsPlayed";
+constexpr const char* kWinsByPass = "winsByPass";
+constexpr const char* kMaxIterations = "maxIterations";
+constexpr const char* kDigest = "digest";
+constexpr const char* kMerged = "merged";
+constexpr const char* kSeconds = "seconds";
+constexpr const char* kGamesPerSecond = "gamesPerSecond";
+constexpr const char* kKernel = "kernel";
+constexpr const char* kJobs = "jobs";
+constexpr const char* kDone = "done";
+}  // namespace field
+
+// A field of one of the report's objects, as messages name it: "rules.passes".
+std::string Path(const char* object, const char* name) {
+    return std::string(object) + "." + name;
+}
+
+nlohmann::ordered_json RulesJson(const Rules& rules) {
+    nlohmann::ordered_json json;
+    if (rules.passes == kUnlimitedPasses)
+        json[field::kPasses] = kUnlimitedName;
+    else
+        json[field::kPasses] = rules.passes;
+    json[field::kHidden] = rules.hidden;
+    json[field::kSlots] = rules.slots;
+    return json;
+}
+
+// Which part of which whole the deals are, the whole written as the report writes its deals.
+nlohmann::ordered_json PartJson(const Played& played) {
+    const PartOfWhole& part = *played.part;
+    nlohmann::ordered_json json;
+    json[field::kK] = part.k;
+    json[field::kN] = part.n;
+    if (played.fairSeed) {
+        json[field::kFair] = part.to - part.from;
+        json[field::kFirst] = part.from;
+    } else {
+        json[field::kFrom] = part.from;
+        json[field::kTo] = part.to;
+    }
+    return json;
+}
+
+nlohmann::ordered_json CountsJson(const Played& played, const CensusTotals& t) {
+    double low, high;
+    WilsonInterval(Wins(t), t.games, low, high);
+    nlohmann::ordered_json report;
+    if (played.fairSeed) {
+        report[field::kFair] = played.to - played.from;
+        report[field::kFirst] = played.from;
+        report[field::kSeed] = *played.fairSeed;
+    } else {
+        report[field::kFrom] = played.from;
+        report[field::kTo] = played.to;
+    }
+    report[field::kRules] = RulesJson(played.rules);
+    if (played.part) report[field::kPart] = PartJson(played);
+    report[field::kGames] = t.games;
+    report[field::kWins] = Wins(t);
+    report[field::kWinPercentage] = WinPercentage(t);
+    report[field::kWilson95] = {low, high};
+    return report;
+}
+
+}  // namespace
+
+namespace {
+
+nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
+    nlohmann::ordered_json report = CountsJson(run.played, t);
+    for (int e = 0; e < kEndings; ++e) report[field::kEndings][kEndingNames[e].key] = t.endings[e];
+    report[field::kCardsPlayed] = t.cardsPlayed;
+    report[field::kWinsByPass] = std::vector<std::uint64_t>(
+        t.winsByPass + 1, t.winsByPass + 1 + PassesReported(run.played.rules, t));
+    report[field::kMaxIterations] = t.maxIterations;
+    report[field::kDigest] = DigestText(t.digest);
+    // A merged report says what it merged, and claims no rate, kernel or jobs it did not see.
+    if (run.merged != 0) report[field::kMerged] = run.merged;
+    report[field::kSeconds] = run.seconds;
+    if (run.merged != 0) return report;
+    report[field::kGamesPerSecond] = static_cast<std::uint64_t>(std::round(GamesPerSecond(run)));
+    report[field::kKernel] = run.kernel;
+    report[field::kJobs] = run.jobs;
+    if (run.doneTo) report[field::kDone] = *run.doneTo;
+    return report;
+}
+
+using Json = nlohmann::json;
+
+// A report read back, field by field; every refusal names the field and what was found there.
+class ReportReader {
+  public:
+    explicit ReportReader(const Json& report) : report_(report) {
+        if (!report.is_object()) Wrong("", "a report (a JSON object)", report);
+    }
+
+    const Json& Field(const std::string& path) const {
+        const Json* at = &report_;
+        for (std::size_t from = 0; from <= path.size();) {
+            std::size_t dot = std::min(path.find('.', from), path.size());
+            std::string key = path.substr(from, dot - from);
+            if (!at->is_object() || !at->contains(key)) Missing(path);
+            at = &(*at)[key];
+            from = dot + 1;
+        }
+        return *at;
+    }
+
+    bool Has(const std::string& key) const { return report_.contains(key); }
+
+    std::uint64_t Whole(const std::string& path, std::uint64_t least, std::uint64_t most) const {
+        return WholeValue(path, Field(path), least, most);
+    }
+
+    // A list of whole numbers from 0 up, of at most `most` entries.
+    std::vector<std::uint64_t> Wholes(const std::string& path, std::size_t most) const {
+        const Json& list = Field(path);
+        if (!list.is_array() || list.size() > most)
+            Wrong(path, "a list of at most " + std::to_string(most) + " whole numbers", list);
+        std::vector<std::uint64_t> values;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            values.push_back(
+                WholeValue(path + "[" + std::to_string(i) + "]", list[i], 0, UINT64_MAX));
+        return values;
+    }
+
+    // A count of seconds: a number, not below 0, that JSON can carry.
+    double Seconds(const std::string& path) const {
+        const Json& value = Field(path);
+        if (!value.is_number() || !(value.get<double>() >= 0))
+            Wrong(path, "a number of seconds from 0 up", value);
+        return value.get<double>();
+    }
+
+    std::string Text(const std::string& path) const {
+        const Json& value = Field(path);
+        if (!value.is_string()) Wrong(path, "a string", value);
+        return value.get<std::string>();
+    }
+
+    [[noreturn]] static void Wrong(const std::string& path, const std::string& expected,
+                                   const Json& found) {
+        std::string shown = found.dump();
+        if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+        throw std::runtime_error((path.empty() ? "" : "field '" + path + "': ") + "expected " +
+                                 expected + ", found " + shown);
+    }
+
+  private:
+    [[noreturn]] static void Missing(const std::string& path) {
+        throw std::runtime_error("field '" + path + "' is missing");
+    }
+
+    static std::uint64_t WholeValue(const std::string& path, const Json& value, std::uint64_t least,
+                                    std::uint64_t most) {
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() < least ||
+            value.get<std::uint64_t>() > most)
+            Wrong(path,
+                  "a whole number from " + std::to_string(least) +
+                      (most == UINT64_MAX ? " up" : " to " + std::to_string(most)),
+                  value);
+        return value.get<std::uint64_t>();
+    }
+
+    const Json& report_;
+};
+
+Rules ReadRules(const ReportReader& in) {
+    Rules rules;
+    const Json& passes = in.Field(Path(field::kRules, field::kPasses));
+    if (passes == kUnlimitedName)
+        rules.passes = kUnlimitedPasses;
+    else if (passes.is_number_unsigned() && passes >= 1 && passes <= kMostPasses)
+        rules.passes = passes.get<int>();
+    else
+        ReportReader::Wrong(
+            Path(field::kRules, field::kPasses),
+            "1 to " + std::to_string(kMostPasses) + " or \"" + kUnlimitedName + "\"", passes);
+    rules.hidden =
+        static_cast<int>(in.Whole(Path(field::kRules, field::kHidden), 0, kDeckCards - 1));
+    rules.slots = static_cast<int>(in.Whole(Path(field::kRules, field::kSlots), 0, kDeckCards - 1));
+    if (!Dealable(rules))
+        throw std::runtime_error("its rules leave no card to the hand: slots " +
+                                 std::to_string(rules.slots) + " and hidden " +
+                                 std::to_string(rules.hidden) + " are together above " +
+                                 std::to_string(kDeckCards - 1));
+    return rules;
+}
+
+// The whole of a part, which must be the whole that the part's deals are that part of.
+PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
+    PartOfWhole part;
+    if (played.fairSeed) {
+        std::uint64_t decks = in.Whole(Path(field::kPart, field::kFair), 1, UINT64_MAX);
+        part.from = in.Whole(Path(field::kPart, field::kFirst), 0, UINT64_MAX - decks);
+        part.to = part.from + decks;
+    } else {
+        part.from = in.Whole(Path(field::kPart, field::kFrom), 0, kTicks - 1);
+        part.to = in.Whole(Path(field::kPart, field::kTo), part.from + 1, kTicks);
+    }
+    part.n = in.Whole(Path(field::kPart, field::kN), 1, part.to - part.from);
+    part.k = in.Whole(Path(field::kPart, field::kK), 1, part.n);
+    Played asRead = played;
+    asRead.part = part;
+    Played expected = PartOf(WholeOf(asRead), part.k, part.n);
+    if (expected.from != played.from || expected.to != played.to)
+        throw std::runtime_error("field 'part': " + WhichPart(asRead) + " is " +
+                                 WhatWasPlayed(expected) + ", not " + WhatWasPlayed(played));
+    return part;
+}
+
+Played ReadPlayed(const ReportReader& in) {
+    Played played;
+    if (in.Has(field::kFair)) {
+        std::uint64_t decks = in.Whole(field::kFair, 1, UINT64_MAX);
+        played.from = in.Whole(field::kFirst, 0, UINT64_MAX - decks);
+        played.to = played.from + decks;
+        played.fairSeed = in.Whole(field::kSeed, 0, UINT64_MAX);
+    } else {
+        played.from = in.Whole(field::kFrom, 0, kTicks - 1);
+        played.to = in.Whole(field::kTo, played.from + 1, kTicks);
+    }
+    played.rules = ReadRules(in);
+    if (in.Has(field::kPart)) played.part = ReadPart(in, played);
+    return played;
+}
+
+// The counts must be those of a census by the rules: every game ended once and played some number
+// of cards, every win was won in one pass within the limit, and no game ended in a way that the
+// rules do not allow.
+void CheckCounts(const Rules& rules, const CensusTotals& t) {
+    auto refuse = [](const std::string& why) { throw std::runtime_error("its counts " + why); };
+    auto sum = [](const auto& counts) -> std::optional<std::uint64_t> {
+        std::uint64_t total = 0;
+        for (std::uint64_t n : counts)
+            if (__builtin_add_overflow(total, n, &total)) return {};
+        return total;
+    };
+    if (sum(t.endings) != t.games) refuse("of endings do not add up to its games");
+    if (sum(t.cardsPlayed) != t.games) refuse("of cards played do not add up to its games");
+    if (sum(t.winsByPass) != Wins(t)) refuse("of wins by pass do not add up to its wins");
+    if (t.cardsPlayed[kDeckCards] != Wins(t))
+        refuse("of games that played every card and of games won differ");
+    for (int e = 0; e < kEndings; ++e)
+        if (t.endings[e] != 0 && !CanEnd(rules, static_cast<GameEnd>(e)))
+            refuse(std::string("have games ended '") + kEndingNames[e].label +
+                   "', which the rules do not allow");
+    if (rules.passes != kUnlimitedPasses)
+        for (int p = rules.passes + 1; p <= kMostPasses; ++p)
+            if (t.winsByPass[p] != 0) refuse("have wins in a pass beyond the pass limit");
+    if ((t.games == 0) != (t.maxIterations == 0))
+        refuse("of games and of the longest game's iterations disagree");
+    if (rules == kProgramRules && t.maxIterations > kProgramMostIterations)
+        refuse("have a game longer than the program's " + std::to_string(kProgramMostIterations) +
+               " iterations");
+}
+
+Counted ReadReport(const Json& report) {
+    ReportReader in(report);
+    Counted counted;
+    counted.run.played = ReadPlayed(in);
+    const Played& played = counted.run.played;
+    const std::uint64_t doneTo =
+        in.Has(field::kDone) ? in.Whole(field::kDone, played.from, played.to) : played.to;
+    if (doneTo != played.to) counted.run.doneTo = doneTo;
+    CensusTotals& t = counted.totals;
+    t.games = in.Whole(field::kGames, 0, UINT64_MAX);
+    if (t.games != doneTo - played.from)
+        throw std::runtime_error("field '" + std::string(field::kGames) + "' is " +
+                                 std::to_string(t.games) + ", and " +
+                                 WhatWasPlayed({played.from, doneTo, played.fairSeed, {}, {}}) +
+                                 " number " + std::to_string(doneTo - played.from));
+    for (int e = 0; e < kEndings; ++e)
+        t.endings[e] = in.Whole(Path(field::kEndings, kEndingNames[e].key), 0, t.games);
+    if (in.Whole(field::kWins, 0, t.games) != Wins(t))
+        throw std::runtime_error(
+            "field '" + std::string(field::kWins) + "' differs from '" +
+            Path(field::kEndings, kEndingNames[static_cast<int>(GameEnd::Won)].key) + "'");
+    std::vector<std::uint64_t> cards = in.Wholes(field::kCardsPlayed, kDeckCards + 1);
+    if (cards.size() != kDeckCards + 1)
+        ReportReader::Wrong(field::kCardsPlayed, "57 counts, for 0 to 56 cards",
+                            in.Field(field::kCardsPlayed));
+    std::copy(cards.begin(), cards.end(), t.cardsPlayed);
+    std::vector<std::uint64_t> wins = in.Wholes(field::kWinsByPass, kMostPasses);
+    std::copy(wins.begin(), wins.end(), t.winsByPass + 1);
+    t.maxIterations = static_cast<std::uint32_t>(in.Whole(field::kMaxIterations, 0, UINT16_MAX));
+    std::string digest = in.Text(field::kDigest);
+    if (digest.size() != 16 || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
+        ReportReader::Wrong(field::kDigest, "16 hexadecimal digits", in.Field(field::kDigest));
+    t.digest = std::stoull(digest, nullptr, 16);
+    CheckCounts(played.rules, t);
+    counted.run.seconds = in.Seconds(field::kSeconds);
+    if (in.Has(field::kMerged)) counted.run.merged = in.Whole(field::kMerged, 1, UINT64_MAX);
+    return counted;
+}
+
+}  // namespace
+
+std::string JsonReport(const CensusRun& run, const CensusTotals& totals) {
+    return ReportJson(run, totals).dump() + "\n";
+}
+
+namespace {
+
+// Where a value stands in a report: a field of the report, a field of one of its objects, or an
+// entry of one of its lists.
+enum class Shape { Value, Object, List };
+
+struct Field {
+    const char* name;
+    Shape shape;
+    std::size_t most = 0;                  // the entries of a list
+    std::vector<std::string> fields = {};  // the fields of an object
+};
+
+// Every field that a census writes into a report, and no other.
+const std::vector<Field>& ReportFields() {
+    static const std::vector<Field> fields = [] {
+        std::vector<std::string> endings;
+        for (const EndingNames& names : kEndingNames) endings.push_back(names.key);
+        return std::vector<Field>{
+            {field::kFrom, Shape::Value},
+            {field::kTo, Shape::Value},
+            {field::kFair, Shape::Value},
+            {field::kFirst, Shape::Value},
+            {field::kSeed, Shape::Value},
+            {field::kRules, Shape::Object, 0, {field::kPasses, field::kHidden, field::kSlots}},
+            {field::kPart,
+             Shape::Object,
+             0,
+             {field::kK, field::kN, field::kFrom, field::kTo, field::kFair, field::kFirst}},
+            {field::kGames, Shape::Value},
+            {field::kWins, Shape::Value},
+            {field::kWinPercentage, Shape::Value},
+            {field::kWilson95, Shape::List, 2},
+            {field::kEndings, Shape::Object, 0, endings},
+            {field::kCardsPlayed, Shape::List, kDeckCards + 1},
+            {field::kWinsByPass, Shape::List, kMostPasses},
+            {field::kMaxIterations, Shape::Value},
+            {field::kDigest, Shape::Value},
+            {field::kMerged, Shape::Value},
+            {field::kSeconds, Shape::Value},
+            {field::kGamesPerSecond, Shape::Value},
+            {field::kKernel, Shape::Value},
+            {field::kJobs, Shape::Value},
+            {field::kDone, Shape::Value}};
+    }();
+    return fields;
+}
+
+// A sweep of every rule set the census can play: every slots and hidden cards that leave a card
+// to the hand.
+constexpr std::size_t kMostRuleSets = kDeckCards * (kDeckCards + 1) / 2;
+// The longest string of a report is its kernel's name.
+constexpr std::size_t kMostStringBytes = 64;
+
+// Reads a report, or a sweep's list of them, as the parser comes to each value: every value is
+// checked against the report's fields where it stands, and only the fields a report has are
+// kept, a report at a time. A refusal comes as soon as a value does not fit (an unknown field, a
+// field given twice, a container where none belongs, too many entries, a long string), so that
+// reading takes time linear in the input and memory bounded by the reports. Each report is
+// handed on as its object ends.
+class ReportStream {
+  public:
+    using Done = std::function<void(const Json& report)>;
+    explicit ReportStream(const Done& done) : done_(done) {}
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool value) { return Put(value); }
+    bool number_integer(std::int64_t value) { return Put(value); }
+    bool number_unsigned(std::uint64_t value) { return Put(value); }
+    bool number_float(double value, const std::string&) { return Put(value); }
+    bool string(std::string& value) {
+        if (value.size() > kMostStringBytes)
+            Refuse(Where() + "expected a string of at most " + std::to_string(kMostStringBytes) +
+                   " characters, found one of " + std::to_string(value.size()));
+        return Put(value);
+    }
+    bool binary(Json::binary_t&) { return Put(nullptr); }
+
+    bool start_object(std::size_t) {
+        if (depth_ == 0) {
+            sweep_ = false;
+            StartReport();
+        } else if (depth_ == 1 && sweep_) {
+            if (reports_ == kMostRuleSets)
+                Refuse("it holds more reports than a sweep has rule sets, " +
+                       std::to_string(kMostRuleSets));
+            StartReport();
+        } else if (field_ != nullptr && field_->shape == Shape::Object &&
+                   depth_ == reportDepth_ + 1 && !inList_) {
+            object_ = &report_[field_->name];
+            *object_ = Json::object();
+        } else {
+            Misplaced("an object");
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool key(std::string& name) {
+        if (object_ != nullptr) {
+            const auto& names = field_->fields;
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                Refuse("field '" + std::string(field_->name) + "." + Shown(name) +
+                       "' is not one a report has");
+            if (object_->contains(name))
+                Refuse("field '" + std::string(field_->name) + "." + name + "' is given twice");
+            key_ = name;
+            return true;
+        }
+        auto field = std::find_if(ReportFields().begin(), ReportFields().end(),
+                                  [&](const Field& f) { return name == f.name; });
+        if (field == ReportFields().end())
+            Refuse("field '" + Shown(name) + "' is not one a report has");
+        if (report_.contains(name)) Refuse("field '" + name + "' is given twice");
+        field_ = &*field;
+        return true;
+    }
+
+    bool end_object() {
+        --depth_;
+        if (object_ != nullptr) {
+            object_ = nullptr;
+            field_ = nullptr;
+            return true;
+        }
+        // A report has ended.
+        field_ = nullptr;
+        try {
+            done_(report_);
+        } catch (const std::runtime_error& error) {
+            if (!sweep_) throw;
+            throw std::runtime_error("rule set " + std::to_string(reports_) + ": " + error.what());
+        }
+        report_ = Json();
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        if (depth_ == 0) {
+            sweep_ = true;
+        } else if (field_ != nullptr && field_->shape == Shape::List && object_ == nullptr &&
+                   !inList_ && depth_ == reportDepth_ + 1) {
+            inList_ = true;
+            report_[field_->name] = Json::array();
+        } else {
+            Misplaced("a list");
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool end_array() {
+        --depth_;
+        if (depth_ == 0) {
+            if (reports_ == 0) Refuse("it is an empty list, not a report");
+            return true;
+        }
+        inList_ = false;
+        field_ = nullptr;
+        return true;
+    }
+
+    bool parse_error(std::size_t byte, const std::string&,
+                     const nlohmann::detail::exception& error) {
+        if (error.id == 406) Refuse("it holds a number beyond any that JSON can carry");
+        Refuse("it is not JSON: a syntax error at byte " + std::to_string(byte));
+    }
+
+  private:
+    void StartReport() {
+        ++reports_;
+        reportDepth_ = depth_;
+        report_ = Json::object();
+    }
+
+    // A value where the reading stands: a field of the report or of one of its objects, or an
+    // entry of one of its lists.
+    bool Put(Json value) {
+        if (depth_ == 0 || (depth_ == 1 && sweep_))
+            Refuse(std::string(sweep_ ? "rule set " + std::to_string(reports_ + 1) + ": " : "") +
+                   "expected a report (a JSON object), found " + Shown(value.dump()));
+        if (object_ != nullptr) {
+            (*object_)[key_] = std::move(value);
+        } else if (inList_) {
+            Json& list = report_[field_->name];
+            if (list.size() == field_->most)
+                Refuse("field '" + std::string(field_->name) + "': expected a list of at most " +
+                       std::to_string(field_->most) + " entries");
+            list.push_back(std::move(value));
+        } else if (field_->shape != Shape::Value) {
+            Refuse("field '" + std::string(field_->name) + "': expected " +
+                   (field_->shape == Shape::List ? "a list" : "an object") + ", found " +
+                   Shown(value.dump()));
+        } else {
+            report_[field_->name] = std::move(value);
+            field_ = nullptr;
+        }
+        return true;
+    }
+
+    // An object or a list where the report has none: deeper than a report nests, or in the
+    // place of a value.
+    [[noreturn]] void Misplaced(const std::string& found) {
+        if (depth_ > reportDepth_ + 1) Refuse("it nests deeper than a report does");
+        if (depth_ == 1 && sweep_)
+            Refuse("rule set " + std::to_string(reports_ + 1) +
+                   ": expected a report (a JSON object), found " + found);
+        const char* expected[] = {"a value", "an object", "a list"};
+        Refuse(Where() + "expected " + expected[static_cast<int>(field_->shape)] + ", found " +
+               found);
+    }
+
+    std::string Where() const {
+        if (field_ == nullptr) return "";
+        return "field '" + std::string(field_->name) + (object_ != nullptr ? "." + key_ : "") +
+               "': ";
+    }
+
+    static std::string Shown(const std::string& text) {
+        std::string shown = Escaped(text.substr(0, 40));
+        return text.size() > 40 ? shown + "..." : shown;
+    }
+
+    [[noreturn]] static void Refuse(const std::string& why) { throw std::runtime_error(why); }
+
+    const Done& done_;
+    Json report_;                   // the fields of the report being read
+    Json* object_ = nullptr;        // the object of the report being read, if any
+    const Field* field_ = nullptr;  // the field whose value comes next
+    std::string key_;               // in an object, the field whose value comes next
+    bool inList_ = false;
+    bool sweep_ = false;
+    int depth_ = 0;        // of the containers open
+    int reportDepth_ = 0;  // of the report's object
+    std::size_t reports_ = 0;
+};
+
+}  // namespace
+
+std::vector<Counted> ReadJsonReports(std::string_view text) {
+    std::vector<Counted> reports;
+    ReportStream::Done done = [&](const Json& report) { reports.push_back(ReadReport(report)); };
+    ReportStream stream(done);
+    Json::sax_parse(text, &stream);
+    return reports;
+}
+
+std::string SweepJson(const std::vector<Counted>& cells) {
+    nlohmann::ordered_json sweep = nlohmann::ordered_json::array();
+    for (const Counted& cell : cells) sweep.push_back(ReportJson(cell.run, cell.totals));
+    return sweep.dump() + "\n";
+}
