@@ -3,7 +3,7 @@
 // multipliers busy. A deal's 56 draws need only words 0..56 and 397..452 of its chain: output k
 // mixes words k, k + 1 and 397 + k, and is made as soon as word 397 + k exists.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "census/draws.cpp"
+#define HWY_TARGET_INCLUDE "census/kernel/draws.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 
 #include <hwy/highway.h>

@@ -3,7 +3,7 @@
 // (kernel.h says how). A step plays one card, or ends an iteration of the play loop, with a turn of
 // the hand or a new pass where the rules make one; no lane ever branches.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "census/play_lanes.cpp"
+#define HWY_TARGET_INCLUDE "census/kernel/play_lanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 
 #include <hwy/highway.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "kernel.h"
+#include "rules.h"
 
 // A deck as the kernel plays it: card numbers, top card first.
 using Deck = std::array<std::uint8_t, kDeckCards>;

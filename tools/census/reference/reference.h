@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel.h"
+#include "rules.h"
 #include "outcome.h"
 
 // Readies the engine for silent play of single deals; once per process.

@@ -4,7 +4,7 @@
 // rare draw that Lemire's method would draw again is told apart, and its deck made again by the
 // scalar code, which the lanes equal draw for draw everywhere else.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "census/fair.cpp"
+#define HWY_TARGET_INCLUDE "census/kernel/fair.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 
 #include <hwy/highway.h>

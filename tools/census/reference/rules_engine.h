@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kernel.h"
+#include "rules.h"
 #include "outcome.h"
 
 DealOutcome PlayByRules(const std::uint8_t deck[kDeckCards], const Rules& rules);
