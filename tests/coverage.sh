@@ -24,7 +24,7 @@ for f in files:
 def share(covered, total):
     return f"{100 * covered / total:5.1f} %" if total else "    -  "
 for folder, (lc, lt, bc, bt) in sorted(folders.items()):
-    print(f"{folder:16} lines {share(lc, lt)} ({lc} of {lt}), branches {share(bc, bt)} ({bc} of {bt})")
+    print(f"{folder:22} lines {share(lc, lt)} ({lc} of {lt}), branches {share(bc, bt)} ({bc} of {bt})")
 least = sorted((f for f in files if f["line_total"]), key=lambda f: f["line_covered"] / f["line_total"])[:5]
 print("least covered:", ", ".join(f'{f["filename"]} {100 * f["line_covered"] / f["line_total"]:.0f} %' for f in least))
 PY
