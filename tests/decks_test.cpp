@@ -6,11 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include "deck.h"
 #include "fair.h"
 #include "kernel.h"
+#include "vector_units.h"
 
 namespace {
 
@@ -30,11 +30,7 @@ TEST(FairDecks, EachDeckDependsOnTheSeedAndItsNumberAlone) {
     EXPECT_FALSE(std::equal(other[0], other[0] + kDeckCards, together[0]));
 }
 
-class FairLanes : public testing::TestWithParam<std::int64_t> {
-  protected:
-    void SetUp() override { UseKernelTarget(GetParam()); }
-    void TearDown() override { UseKernelTarget(0); }
-};
+class FairLanes : public OnVectorUnit {};
 
 // The decks drawn in vector lanes are those of the scalar draws, in groups of any size.
 TEST_P(FairLanes, AreTheDecksOfTheScalarDraws) {
@@ -53,7 +49,7 @@ TEST_P(FairLanes, AreTheDecksOfTheScalarDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, FairLanes, testing::ValuesIn(KernelTargets()),
-                         [](const auto& info) { return std::string(hwy::TargetName(info.param)); });
+                         VectorUnitName);
 
 // Every card equally likely at the top and at the bottom, and every order of the top two cards:
 // chi-square statistics against their 0.1% critical values (55 and 3079 degrees of freedom).

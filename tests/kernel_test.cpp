@@ -5,11 +5,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include "harness.h"
 #include "kernel.h"
 #include "reference.h"
+#include "vector_units.h"
 
 namespace {
 
@@ -36,14 +36,7 @@ void ExpectKernelEqualsEngine(std::uint32_t first, std::uint32_t count,
     }
 }
 
-class Kernel : public testing::TestWithParam<std::int64_t> {
-  protected:
-    void SetUp() override {
-        UseKernelTarget(GetParam());
-        ASSERT_EQ(std::string(KernelTarget()), hwy::TargetName(GetParam()));
-    }
-    void TearDown() override { UseKernelTarget(0); }
-};
+class Kernel : public OnVectorUnit {};
 
 #ifdef PASIANSSI_SANITIZE
 constexpr std::uint32_t kConsecutive = 1 << 12;  // enough to look for faults of memory
@@ -91,10 +84,7 @@ TEST_P(Kernel, PlaysKnownGames) {
     EXPECT_EQ(hidden, (DealOutcome{GameEnd::NextCardsHidden, 0, 1, 2}));
 }
 
-std::string TargetName(const testing::TestParamInfo<std::int64_t>& info) {
-    return hwy::TargetName(info.param);
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, Kernel, testing::ValuesIn(KernelTargets()), TargetName);
+INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, Kernel, testing::ValuesIn(KernelTargets()),
+                         VectorUnitName);
 
 }  // namespace

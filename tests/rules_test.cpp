@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 #include <nlohmann/json.hpp>
 
 #include "census_harness.h"
@@ -17,6 +16,7 @@
 #include "kernel.h"
 #include "reference.h"
 #include "rules_engine.h"
+#include "vector_units.h"
 
 namespace {
 
@@ -63,11 +63,7 @@ const std::vector<Rules> kRuleGrid = [] {
     return grid;
 }();
 
-class KernelUnderRules : public testing::TestWithParam<std::int64_t> {
-  protected:
-    void SetUp() override { UseKernelTarget(GetParam()); }
-    void TearDown() override { UseKernelTarget(0); }
-};
+class KernelUnderRules : public OnVectorUnit {};
 
 TEST_P(KernelUnderRules, IsTheReferenceOnAGridOfRuleSets) {
     constexpr std::size_t kDecks = 3000;
@@ -113,12 +109,8 @@ TEST_P(KernelUnderRules, PlaysTheDealsOfTicksByOtherRules) {
     ReleaseCards();
 }
 
-std::string TargetName(const testing::TestParamInfo<std::int64_t>& info) {
-    return hwy::TargetName(info.param);
-}
-
 INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, KernelUnderRules, testing::ValuesIn(KernelTargets()),
-                         TargetName);
+                         VectorUnitName);
 
 // The outcome under a pass limit as the outcome with no limit tells it. A game won in pass k
 // with no limit is won, the same game, under every limit of k or more; under a smaller limit it
