@@ -6,10 +6,11 @@
 #   record_run
 #
 # read_run checks the arguments and writes nothing: it sets dir (made absolute, so that it means
-# the same on every host), parts, census (the options) and start_over. record_run records N and the census options in DIR/run, NUL-separated, for the parts and the
-# merge to read: no argument is ever handed through a shell again. A DIR that holds the parts of
-# another run is refused unless --start-over was given, which removes them; census.json and
-# census.svg stay until the new run's merge replaces them whole.
+# the same on every host), parts, census (the options) and start_over. record_run records N and
+# the census options in DIR/run, NUL-separated, for the parts and the merge to read: no argument
+# is ever handed through a shell again. A DIR that holds the parts of another run is refused
+# unless --start-over was given, which removes them; census.json and census.svg stay until the
+# new run's merge replaces them whole.
 
 read_run() {
     script=$1
