@@ -225,8 +225,7 @@ TEST(Census, StopsAtTheFirstDisagreementItFinds) {
     PrepareEngine();
     deckSize = 55;
     CensusOptions options;
-    options.jobs = 2;
-    options.checkEvery = 1;
+    options.running = {2, 1};
     CensusTotals totals;
     try {
         RunCensus({0, 300000, {}, kProgramRules, {}}, 0, options, totals);

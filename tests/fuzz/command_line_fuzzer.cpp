@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const Played& played = args.played;
-    if (played.from >= played.to || !Dealable(played.rules) || args.jobs < 1 ||
+    if (played.from >= played.to || !Dealable(played.rules) || args.running.jobs < 1 ||
         (played.rules.passes != kUnlimitedPasses &&
          (played.rules.passes < 1 || played.rules.passes > kMostPasses)) ||
         (args.listed && !CanEnd(played.rules, *args.listed)))

@@ -45,7 +45,7 @@ class Census {
           blocks_((to_ - from_) / kBlockDeals + ((to_ - from_) % kBlockDeals != 0)),
           played_(played),
           options_(options),
-          checkFrom_(std::random_device{}() % options.checkEvery) {}
+          checkFrom_(std::random_device{}() % options.running.checkEvery) {}
 
     // Plays blocks until none is left or the census stops.
     void Work() {
@@ -102,7 +102,7 @@ class Census {
   private:
     // Plays the sampled deals of a block on the reference.
     void Check(std::uint64_t first, std::uint32_t count, const std::vector<DealOutcome>& outcomes) {
-        for (std::uint32_t i = checkFrom_; i < count && !stop_; i += options_.checkEvery) {
+        for (std::uint32_t i = checkFrom_; i < count && !stop_; i += options_.running.checkEvery) {
             DealOutcome reference = ReferenceOutcome(first + i);
             if (reference == outcomes[i]) continue;
             std::lock_guard lock(mutex_);
@@ -213,10 +213,10 @@ std::uint64_t RunCensus(const Played& played, std::uint64_t start, const CensusO
     Census census(played, start, options);
     std::vector<std::jthread> workers;
     try {
-        for (int w = 0; w < options.jobs; ++w) workers.emplace_back([&] { census.Work(); });
+        for (int w = 0; w < options.running.jobs; ++w) workers.emplace_back([&] { census.Work(); });
     } catch (const std::system_error& error) {
         census.Stop();
-        throw IoFailure("cannot start " + std::to_string(options.jobs) +
+        throw IoFailure("cannot start " + std::to_string(options.running.jobs) +
                         " worker threads: " + error.code().message());
     }
     struct StopWorkers {

@@ -62,9 +62,18 @@ Played PartOf(const Played& played, std::uint64_t k, std::uint64_t n);
 // The whole that a part is a part of: its deals, by the part's kind of deal and rules.
 Played WholeOf(const Played& part);
 
-// How a census runs.
-struct CensusOptions {
+// How a census runs: its worker threads, and how often a deal is played on the reference as
+// well: one in checkEvery, at places that differ from run to run; 1 checks every deal.
+struct Running {
     int jobs = 1;
+    std::uint32_t checkEvery = 4096;
+
+    bool operator==(const Running&) const = default;
+};
+
+// What a census calls as it runs.
+struct CensusOptions {
+    Running running;
     // Ticks of the deals that ended so are handed to onListed in rising order; when it returns
     // false the census stops.
     std::optional<GameEnd> listed;
@@ -73,9 +82,6 @@ struct CensusOptions {
     std::function<void(std::uint64_t doneTo, const CensusTotals& totals)> onProgress;
     // Set by a signal handler: the census stops soon after.
     const volatile std::sig_atomic_t* interrupted = nullptr;
-    // One deal in checkEvery is played on the reference as well, at places that differ from run
-    // to run; 1 checks every deal.
-    std::uint32_t checkEvery = 4096;
 };
 
 // The census kernel and its reference found different outcomes for a deal.

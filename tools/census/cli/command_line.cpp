@@ -138,7 +138,7 @@ const std::string kDescription =
     "the games ended, how many cards reached the foundations, the longest game and a digest of "
     "the outcomes. The whole range, ticks 0 .. 4294967295, is the default. The deals are played "
     "on the census kernel; one deal in " +
-    std::to_string(CensusOptions{}.checkEvery) +
+    std::to_string(Running{}.checkEvery) +
     ", at places that differ from run to run, is played by the program's own engine as well (for "
     "other rules by an engine that plays any rules), and a difference stops the census with exit "
     "status 3. --passes, --hidden and --slots change the rules; a range of slots or hidden cards "
@@ -330,7 +330,7 @@ void AddOutput(CLI::App& app, Arguments& args) {
 
 void AddRunning(CLI::App& app, Arguments& args) {
     const char* running = "Running";
-    app.add_option("--jobs", args.jobs, "worker threads (default: all cores)")
+    app.add_option("--jobs", args.running.jobs, "worker threads (default: all cores)")
         ->transform(Whole(1, 256))
         ->type_name("N")
         ->group(running);
@@ -342,9 +342,10 @@ void AddRunning(CLI::App& app, Arguments& args) {
     app.add_flag("--dry-run", args.dryRun,
                  "check the command line and say what it would play, without playing")
         ->group(running);
-    app.add_flag("--verify", args.verify,
-                 "play every deal on the reference as well: the program's engine, or for other "
-                 "rules the engine that plays any rules")
+    app.add_flag_callback(
+           "--verify", [&args] { args.running.checkEvery = 1; },
+           "play every deal on the reference as well: the program's engine, or for other rules "
+           "the engine that plays any rules")
         ->group(running);
 }
 
@@ -375,6 +376,7 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     CheckKindOfRun(app);
     if (fair.count != 0) args.played.fairSeed = fair.seed;
     CheckPlayed(app, args, fair.count, part);
-    if (args.jobs == 0) args.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    if (app.count("--jobs") == 0)
+        args.running.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     return true;
 }

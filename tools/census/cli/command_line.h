@@ -28,8 +28,7 @@ struct Arguments {
     std::string svg;
     std::string checkpoint;
     bool quiet = false;
-    int jobs = 0;
-    bool verify = false;
+    Running running;  // --jobs, and --verify as a check of every deal
     bool dryRun = false;
 };
 

@@ -29,8 +29,7 @@ CensusOptions OptionsOf(const Arguments& args) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     CensusOptions options;
-    options.jobs = args.jobs;
-    if (args.verify) options.checkEvery = 1;
+    options.running = args.running;
     options.interrupted = &interrupted;
     return options;
 }
@@ -38,8 +37,7 @@ CensusOptions OptionsOf(const Arguments& args) {
 CensusRun RunOf(const Arguments& args, const CensusOptions& options) {
     CensusRun run;
     run.played = args.played;
-    run.checkEvery = options.checkEvery;
-    run.jobs = options.jobs;
+    run.running = options.running;
     run.kernel = KernelTarget();
     return run;
 }

@@ -112,12 +112,12 @@ nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
     report[field::kMaxIterations] = t.maxIterations;
     report[field::kDigest] = DigestText(t.digest);
     // A merged report says what it merged, and claims no rate, kernel or jobs it did not see.
-    if (run.merged != 0) report[field::kMerged] = run.merged;
+    if (!run.running) report[field::kMerged] = run.merged;
     report[field::kSeconds] = run.seconds;
-    if (run.merged != 0) return report;
+    if (!run.running) return report;
     report[field::kGamesPerSecond] = static_cast<std::uint64_t>(std::round(GamesPerSecond(run)));
     report[field::kKernel] = run.kernel;
-    report[field::kJobs] = run.jobs;
+    report[field::kJobs] = run.running->jobs;
     if (run.doneTo) report[field::kDone] = *run.doneTo;
     return report;
 }

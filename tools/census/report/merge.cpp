@@ -115,8 +115,7 @@ Counted Sum(std::vector<Part>& parts, const std::vector<std::string>& files, boo
               [](const Part& a, const Part& b) { return a.played().from < b.played().from; });
     Counted whole{parts[0].counted.run, {}};
     whole.run.played.part.reset();
-    whole.run.checkEvery = 0;
-    whole.run.jobs = 0;
+    whole.run.running.reset();
     whole.run.seconds = 0;
     whole.run.merged = 0;
     for (std::size_t k = 0; k < parts.size(); ++k) {

@@ -119,19 +119,19 @@ std::string TextReport(const CensusRun& run, const CensusTotals& t) {
     Append(text, "Longest game: %u iterations of the play loop%s\n", t.maxIterations,
            rules == kProgramRules ? allowed.c_str() : "");
     Append(text, "Digest of the outcomes: %s\n", DigestText(t.digest).c_str());
-    if (run.checkEvery != 0) {
-        std::string checked =
-            run.checkEvery == 1 ? "every deal" : "1 deal in " + std::to_string(run.checkEvery);
+    if (run.running) {
+        const std::uint32_t every = run.running->checkEvery;
+        std::string checked = every == 1 ? "every deal" : "1 deal in " + std::to_string(every);
         Append(text, "Checked on %s: %s, no difference\n",
                rules == kProgramRules ? "the program's engine" : "the reference of the rules",
                checked.c_str());
     }
-    if (run.merged != 0)
+    if (!run.running)
         Append(text, "Merged from %" PRIu64 " %s, whose runs took %.2f s in all\n", run.merged,
                run.merged == 1 ? "report" : "reports", run.seconds);
     else
         Append(text, "Elapsed %.2f s, %.0f games per second (%s kernel, %d jobs)\n", run.seconds,
-               GamesPerSecond(run), run.kernel.c_str(), run.jobs);
+               GamesPerSecond(run), run.kernel.c_str(), run.running->jobs);
     return text;
 }
 

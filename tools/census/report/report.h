@@ -13,9 +13,8 @@
 // What a census played, how it ran, and how far it got.
 struct CensusRun {
     Played played;
-    std::uint32_t checkEvery = 0;  // one deal in checkEvery was played on the reference as well
-    int jobs = 0;
-    std::string kernel;           // the vector unit it played on, by name
+    std::optional<Running> running;  // none for a merged report, which ran nothing itself
+    std::string kernel;              // the vector unit it played on, by name
     double seconds = 0;           // of this run; of all the runs merged into a merged report
     std::uint64_t playedNow = 0;  // deals played by this run, not taken from a checkpoint
     std::uint64_t merged = 0;     // the reports of runs summed into this one; 0 for a run
