@@ -15,10 +15,6 @@ void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
 // The same decks one at a time, with no vector unit: the reference that the lanes are held to.
 void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]);
 
-// The outcomes of decks first .. first + count - 1 of the seed, each dealt as play needs it.
-void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
-              const Rules& rules = kProgramRules);
-
 constexpr std::uint64_t kFairGolden = 0x9E3779B97F4A7C15;
 
 // SplitMix64's finaliser: a bijection of 64-bit words that spreads every bit over all of them.

@@ -12,25 +12,8 @@
 #include "rules.h"
 #include "table/cards.h"
 
-// How play holds a game, in vector lanes. A card keeps its deck position as its name for the
-// whole game, and every pile is the set of positions it holds, a 64-bit mask in which bit p
-// stands for deck position p + 1. The deal gives apurivi the lowest `slots` bits, piilopino the
-// next `hidden` and the hand the rest: bits 0..7, 8..15 and 16..55 under the program's rules.
-// - piilopino: its top is its highest bit (the deal lays its last position on top).
-// - The hand is kasipakka and nakyvakasipakka together, one mask cut in two by a mask of turned
-//   positions: the hand's cards inside it are nakyvakasipakka, the rest kasipakka. kasipakka's
-//   top is its lowest bit (the deal lays the next position on top); nakyvakasipakka's top is its
-//   highest bit, the card turned last.
-// - The hand never changes order: a turn moves cards from the top of kasipakka to the top of
-//   nakyvakasipakka one by one, so the turned positions are always all those below some
-//   position, and a new pass puts nakyvakasipakka back as it was, which empties the turned mask.
-//   Playing a card only takes its bit out of the hand. So one turned mask is enough.
-// - The next cards: one mask holding the position of the next card of every suit; a suit
-//   complete has its own position past the deck's (bits 56..59), so that the game is won when
-//   the mask holds those four alone.
-//
-// What play costs, and what was tried and kept or dropped, with figures: NOTES.md beside this
-// file.
+// How a game is held in a lane, and the step that plays it: step-inl.h. What play costs, and what
+// was tried and kept or dropped, with figures: NOTES.md beside this file.
 
 // The outcomes of the deals of ticks first .. first + count - 1 (modulo 2^32), each the first
 // game of a run whose tick counter reads that tick.
@@ -40,6 +23,11 @@ void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
 // Plays decks, each given as above.
 void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
                const Rules& rules = kProgramRules);
+
+// The outcomes of fair decks first .. first + count - 1 of the seed (fair.h), each dealt as play
+// needs it.
+void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
+              const Rules& rules = kProgramRules);
 
 // The draws Random(56) of a batch of deals of consecutive ticks, draw k of deal d at
 // draws[k][d], and the decks that the shuffle makes of the draws of the batch's first deals.
