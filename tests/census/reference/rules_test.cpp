@@ -16,7 +16,7 @@
 #include "kernel.h"
 #include "reference.h"
 #include "rules_engine.h"
-#include "vector_units.h"
+#include "census/vector_units.h"
 
 namespace {
 

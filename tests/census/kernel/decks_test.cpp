@@ -10,7 +10,7 @@
 #include "deck.h"
 #include "fair.h"
 #include "kernel.h"
-#include "vector_units.h"
+#include "census/vector_units.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "harness.h"
 #include "kernel.h"
 #include "reference.h"
-#include "vector_units.h"
+#include "census/vector_units.h"
 
 namespace {
 
