@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,16 +25,21 @@ struct Mode {
     std::string command;  // writes to standard output
 };
 
-// A traced game and a deck listing, as files that the modes read.
+// A traced game and a report, as files that the modes read: in a folder of this process's own,
+// as ctest runs each test of the suite in a process of its own, side by side.
 class ToolFailures : public testing::Test {
   protected:
     static void SetUpTestSuite() {
+        char dir[] = "/tmp/pasianssi-tool-failures-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
         ASSERT_EQ(RunCommand("", kCensus + "--show 14 >'" + Traced() + "'").status, 0);
         ASSERT_EQ(RunCommand("", kCensus + "--from 0 --to 2000 --json >'" + Report() + "'").status,
                   0);
     }
-    static std::string Traced() { return PASIANSSI_BUILD "/tool-failures-traced-14"; }
-    static std::string Report() { return PASIANSSI_BUILD "/tool-failures-report.json"; }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    static std::string Traced() { return dir_ + "/traced-14"; }
+    static std::string Report() { return dir_ + "/report.json"; }
 
     static std::vector<Mode> Modes() {
         return {{"census", kCensus + "--from 0 --to 2000"},
@@ -51,6 +57,9 @@ class ToolFailures : public testing::Test {
                 {"replay", kReplay + "'" + Traced() + "'"},
                 {"replay --help", kReplay + "--help"}};
     }
+
+  private:
+    static inline std::string dir_;
 };
 
 // The line a tool ends with: its last line on standard error (the census's progress lines come
