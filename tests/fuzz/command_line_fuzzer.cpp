@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (args.show || !args.deck.empty() || !args.merge.empty() || played.to - played.from > 16)
         return 0;
     CensusOptions options;
-    options.checkEvery = 1;
+    options.running.checkEvery = 1;
     CensusTotals totals;
     if (RunCensus(played, played.from, options, totals) != played.to ||
         totals.games != played.to - played.from)
