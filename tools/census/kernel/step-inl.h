@@ -174,6 +174,94 @@ HWY_INLINE V FinishIteration(D d, Lanes& s, V beforeLastPass) {
     return topFits;
 }
 
+// What a step does in each lane, decided from the piles as the step finds them.
+struct Move {
+    V fromSlot;   // PlayFromApurivi plays a slot card
+    V onHand;     // HandStep, or the rest of PlayFromVisible
+    V turn;       // the hand is turned (TurnHand)
+    V fitting;    // the cards of kasipakka that fit, which the turn goes up to
+    V newPass;    // the turn found nothing, and a new pass begins
+    V play;       // a card is played: the candidate
+    V candidate;  // the card played where one is
+};
+
+// Decides the step of every lane, after FinishIteration has said where the top of
+// nakyvakasipakka fits, and whether kierros was the last pass before it.
+template <bool kUnlimited>
+HWY_INLINE Move Decide(D d, const Lanes& s, V topFits, V lastPass) {
+    const V zero = hn::Zero(d);
+    Move m;
+    // A run goes on only in a live lane, and only where the top of nakyvakasipakka fits.
+    V inApurivi = hn::AndNot(s.onHand, s.live);
+
+    // PlayFromApurivi plays the fitting slot cards of the lowest slot first, but the order
+    // changes only the trace: a fitting card fits until it is played, whatever else is played
+    // meanwhile, and the refills come from piilopino in its own order whichever slot they fill.
+    // So any fitting slot card will do.
+    V slotCards = hn::And(s.next, s.slots);
+    m.fromSlot = hn::And(GreaterLanes(d, slotCards, zero), inApurivi);
+
+    // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit,
+    // up to the first fitting card, which is then on top, or to its end, when the top still
+    // does not fit; then HandStep ends without playing.
+    m.onHand = hn::AndNot(m.fromSlot, s.live);
+    V topCard = HighestBit(d, hn::And(s.next, hn::And(s.hand, s.turned)));  // when it fits
+    m.turn = hn::AndNot(topFits, m.onHand);
+    m.fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
+    V found = GreaterLanes(d, m.fitting, zero);
+    V fromHand = hn::And(m.onHand, hn::Or(topFits, found));
+    V exhausted = hn::AndNot(found, m.turn);
+
+    // A new pass when the turn found nothing to play and TooManyRounds does not hold. Such a
+    // turn came from apurivi with no slot card fitting and the game not complete, and it
+    // turned the whole hand: of TooManyRounds only the last pass is left to ask.
+    // With no limit, no pass is the last, and a pass that played no card ends the game.
+    if constexpr (kUnlimited)
+        m.newPass = hn::And(s.playedInPass, exhausted);
+    else
+        m.newPass = hn::AndNot(lastPass, exhausted);
+
+    m.play = hn::Or(m.fromSlot, fromHand);
+    // The three cards that may be played are all known from the piles as the step found them,
+    // so that finding them waits for none of the decisions above but fromSlot: a slot card, the
+    // top of nakyvakasipakka, or the first fitting card of kasipakka, which the turn brings on
+    // top. Its successor is looked up before the step knows whether it plays, off the
+    // decisions' path; what the step changes is masked by `play` after.
+    m.candidate =
+        hn::IfVecThenElse(hn::AndNot(m.fromSlot, topFits), topCard,
+                          LowestBit(d, hn::IfVecThenElse(m.fromSlot, slotCards, m.fitting)));
+    return m;
+}
+
+// Carries out the step that Decide decided.
+template <bool kUnlimited>
+HWY_INLINE void Apply(D d, const Move& m, const SuccessorPlanes& successors, Lanes& s) {
+    if constexpr (kUnlimited)
+        s.playedInPass = hn::Or(hn::AndNot(m.newPass, s.playedInPass), m.play);
+    // Turned: every position up to the lowest fitting one, all of them when none fits, and
+    // none when a new pass begins.
+    const V one = hn::Set(d, 1);
+    s.turned = hn::IfVecThenElse(
+        m.turn, hn::AndNot(m.newPass, hn::Xor(m.fitting, hn::Sub(m.fitting, one))), s.turned);
+
+    // The card played; its successor takes its place among the next cards.
+    V successor =
+        SuccessorOf(d, successors, m.candidate, std::make_index_sequence<kSuccessorPlanes>{});
+    V card = hn::And(m.play, m.candidate);
+    s.next = hn::Xor(s.next, hn::And(m.play, hn::Or(m.candidate, successor)));
+    s.hand = hn::AndNot(card, s.hand);
+
+    // The emptied slot takes the top card of piilopino, its highest position: hidden &
+    // hidden >> 1 is piilopino without its top (its positions run unbroken), and the Xor of the
+    // two is that top.
+    V hidden = hn::AndNot(hn::AndNot(hn::ShiftRight<1>(s.hidden), m.fromSlot), s.hidden);
+    s.slots = hn::Or(hn::AndNot(card, s.slots), hn::Xor(s.hidden, hidden));
+    s.hidden = hidden;
+    s.onHand = m.onHand;
+    // A pass, in the upper half of the counts.
+    s.counts = hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(m.newPass));
+}
+
 // One step of every live game of the group; a game that ends leaves its lane not live, and
 // the steps after leave the lane as it is until it takes the next deck. With no limit on the
 // passes (kUnlimited), a game whose pass played no card is stuck, and ends with its iteration.
@@ -187,74 +275,11 @@ HWY_INLINE V FinishIteration(D d, Lanes& s, V beforeLastPass) {
 //   the end tests    TooManyRounds, won (AllComplete), hiddenAll (NextCardsHidden), stuck
 template <bool kUnlimited>
 HWY_INLINE void Step(D d, Lanes& s, const SuccessorPlanes& successors, V beforeLastPass) {
-    const V zero = hn::Zero(d);
-    const V one = hn::Set(d, 1);
     // Asked before FinishIteration adds the iteration to the counts, so that its end tests ask
     // the same: an iteration leaves the pass as it was.
     const V lastPass = InLastPass(d, s, beforeLastPass);
-    V topFits = FinishIteration<kUnlimited>(d, s, beforeLastPass);
-    // A run goes on only in a live lane, and only where the top of nakyvakasipakka fits.
-    V inApurivi = hn::AndNot(s.onHand, s.live);
-
-    // PlayFromApurivi plays the fitting slot cards of the lowest slot first, but the order
-    // changes only the trace: a fitting card fits until it is played, whatever else is played
-    // meanwhile, and the refills come from piilopino in its own order whichever slot they fill.
-    // So any fitting slot card will do.
-    V slotCards = hn::And(s.next, s.slots);
-    V fromSlot = hn::And(GreaterLanes(d, slotCards, zero), inApurivi);
-
-    // HandStep, or the rest of PlayFromVisible. The hand is turned when its top does not fit,
-    // up to the first fitting card, which is then on top, or to its end, when the top still
-    // does not fit; then HandStep ends without playing.
-    V onHand = hn::AndNot(fromSlot, s.live);
-    V topCard = HighestBit(d, hn::And(s.next, hn::And(s.hand, s.turned)));  // when it fits
-    V turn = hn::AndNot(topFits, onHand);
-    V fitting = hn::And(s.next, hn::AndNot(s.turned, s.hand));  // next & kasipakka
-    V found = GreaterLanes(d, fitting, zero);
-    V fromHand = hn::And(onHand, hn::Or(topFits, found));
-    V exhausted = hn::AndNot(found, turn);
-
-    // A new pass when the turn found nothing to play and TooManyRounds does not hold. Such a
-    // turn came from apurivi with no slot card fitting and the game not complete, and it
-    // turned the whole hand: of TooManyRounds only the last pass is left to ask.
-    // With no limit, no pass is the last, and a pass that played no card ends the game.
-    V newPass;
-    if constexpr (kUnlimited) {
-        newPass = hn::And(s.playedInPass, exhausted);
-        s.playedInPass = hn::AndNot(newPass, s.playedInPass);
-    } else {
-        newPass = hn::AndNot(lastPass, exhausted);
-    }
-    // Turned: every position up to the lowest fitting one, all of them when none fits, and
-    // none when a new pass begins.
-    s.turned = hn::IfVecThenElse(turn, hn::AndNot(newPass, hn::Xor(fitting, hn::Sub(fitting, one))),
-                                 s.turned);
-
-    // The card played; its successor takes its place among the next cards.
-    V play = hn::Or(fromSlot, fromHand);
-    if constexpr (kUnlimited) s.playedInPass = hn::Or(s.playedInPass, play);
-    // The three cards that may be played are all known from the piles as the step found them,
-    // so that finding them waits for none of the decisions above but fromSlot: a slot card, the
-    // top of nakyvakasipakka, or the first fitting card of kasipakka, which the turn brings on
-    // top. Its successor is looked up before the step knows whether it plays, off the
-    // decisions' path; what the step changes is masked by `play` after.
-    V candidate = hn::IfVecThenElse(hn::AndNot(fromSlot, topFits), topCard,
-                                    LowestBit(d, hn::IfVecThenElse(fromSlot, slotCards, fitting)));
-    V successor =
-        SuccessorOf(d, successors, candidate, std::make_index_sequence<kSuccessorPlanes>{});
-    V card = hn::And(play, candidate);
-    s.next = hn::Xor(s.next, hn::And(play, hn::Or(candidate, successor)));
-    s.hand = hn::AndNot(card, s.hand);
-
-    // The emptied slot takes the top card of piilopino, its highest position: hidden &
-    // hidden >> 1 is piilopino without its top (its positions run unbroken), and the Xor of the
-    // two is that top.
-    V hidden = hn::AndNot(hn::AndNot(hn::ShiftRight<1>(s.hidden), fromSlot), s.hidden);
-    s.slots = hn::Or(hn::AndNot(card, s.slots), hn::Xor(s.hidden, hidden));
-    s.hidden = hidden;
-    s.onHand = onHand;
-    // A pass, in the upper half of the counts.
-    s.counts = hn::Sub(s.counts, hn::ShiftLeft<kPassShift>(newPass));
+    const V topFits = FinishIteration<kUnlimited>(d, s, beforeLastPass);
+    Apply<kUnlimited>(d, Decide<kUnlimited>(d, s, topFits, lastPass), successors, s);
 }
 
 // How the games that a step ended ended, by the end tests in their order; a game that none of
