@@ -2,6 +2,7 @@
 // the program's rules, the kernel is that reference on a grid of rule sets on every vector unit,
 // the wins under a pass limit are those of no limit up to it, and the census's sweeps and merged
 // reports are what single runs give.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -10,13 +11,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "census/vector_units.h"
 #include "census_harness.h"
 #include "fair.h"
 #include "harness.h"
 #include "kernel.h"
 #include "reference.h"
 #include "rules_engine.h"
-#include "census/vector_units.h"
 
 namespace {
 
@@ -93,6 +94,26 @@ TEST_P(KernelUnderRules, PlaysFairDecksAsTheyAreDealt) {
         std::uint8_t deck[kDeckCards];
         FairDeck(kSeed, kFirst + i, deck);
         ASSERT_EQ(kernel[i], PlayByRules(deck, rules)) << "deck " << kFirst + i;
+    }
+}
+
+// A sweep plays the same deals under every rule set of the grid, chunk after chunk (two and part
+// of a third here), and each rule set's outcomes are those it has played alone.
+TEST_P(KernelUnderRules, SweepsPlayEachRuleSetAsItPlaysAlone) {
+    constexpr std::uint64_t kSeed = 9, kFirst = 123;
+    constexpr std::uint32_t kTick = 0xFFFFFC00;  // across the wrap to 0
+    constexpr std::size_t kCount = 2500;
+    const std::size_t ruleSets = kRuleGrid.size();
+    std::vector<DealOutcome> fair(ruleSets * kCount), ticks(ruleSets * kCount), alone(kCount);
+    SweepFair(kSeed, kFirst, kCount, fair.data(), kRuleGrid);
+    SweepTicks(kTick, kCount, ticks.data(), kRuleGrid);
+    for (std::size_t r = 0; r < ruleSets; ++r) {
+        PlayFair(kSeed, kFirst, kCount, alone.data(), kRuleGrid[r]);
+        EXPECT_TRUE(std::equal(alone.begin(), alone.end(), fair.begin() + r * kCount))
+            << "fair decks, " << Describe(kRuleGrid[r]);
+        PlayTicks(kTick, kCount, alone.data(), kRuleGrid[r]);
+        EXPECT_TRUE(std::equal(alone.begin(), alone.end(), ticks.begin() + r * kCount))
+            << "ticks, " << Describe(kRuleGrid[r]);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "outcome.h"
@@ -28,6 +29,13 @@ void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealO
 // needs it.
 void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
               const Rules& rules = kProgramRules);
+
+// The outcomes of the same deals under each of several rule sets, those of rule set r from
+// outcomes + r * count: each deal is drawn, shuffled and prepared once for all of them.
+void SweepTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
+                std::span<const Rules> ruleSets);
+void SweepFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
+               std::span<const Rules> ruleSets);
 
 // The draws Random(56) of a batch of deals of consecutive ticks, draw k of deal d at
 // draws[k][d], and the decks that the shuffle makes of the draws of the batch's first deals.

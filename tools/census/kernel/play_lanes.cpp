@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "census/kernel/lanes-inl.h"
 #include "census/kernel/prepare-inl.h"
@@ -79,14 +81,12 @@ HWY_INLINE bool StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
     return !hn::AllFalse(d, hn::MaskFromVec(s.live));
 }
 
-// Plays `count` decks, which deal(first, n) gives n at a time, in groups of lanes whose steps
-// do not depend on each other and so overlap. A game that ends stays in its lane, frozen, until
-// the lanes are refilled, every kRefillSteps steps: a test after every step whether a game
-// ended would be mispredicted about one step in six. The lanes go on from one batch of decks to
-// the next, and each batch is prepared as the lanes need it, so that only the last games of the
-// run leave lanes idle, and the waiting decks stay in the first-level cache.
-template <bool kUnlimited, class Deal>
-void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal deal) {
+// Plays the decks waiting in w, and those that more(w) adds when few are left, in groups of lanes
+// whose steps do not depend on each other and so overlap. A game that ends stays in its lane,
+// frozen, until the lanes are refilled, every kRefillSteps steps: a test after every step
+// whether a game ended would be mispredicted about one step in six.
+template <bool kUnlimited, class More>
+void PlayLanes(const Rules& played, Waiting& w, More more) {
     // With no pass limit, games are a fifth longer, and refilling less often pays: a deal there
     // 100.8 ns at 12 steps, 96.9 at 16; by the program's rules 91.4 at 12, 92.6 at 16.
     constexpr int kRefillSteps = kUnlimited ? 16 : 12;
@@ -95,7 +95,6 @@ void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal de
     HWY_DASSERT(lanes <= kGroupLanes);
     const LaneRules rules = ForLanes(played);
     const V beforeLastPass = hn::Set(d, rules.beforeLastPass);
-    Waiting w;
     DealOutcome scratch;
     Group groups[kGroups];
     for (Group& g : groups) {
@@ -104,12 +103,8 @@ void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal de
         std::fill(std::begin(g.outcome), std::end(g.outcome),
                   reinterpret_cast<std::uintptr_t>(&scratch));
     }
-    for (std::size_t dealt = 0;;) {
-        if (w.count - w.taken < kGroups * lanes && dealt < count) {
-            int more = static_cast<int>(std::min<std::size_t>(kBatchDeals, count - dealt));
-            PrepareMore(deal(dealt, more), more, outcomes + dealt, w);
-            dealt += static_cast<std::size_t>(more);
-        }
+    for (;;) {
+        if (w.count - w.taken < kGroups * lanes) more(w);
         bool playing = false;
         for (Group& g : groups) {
             // The games whose iterations the last step ended are retired now, not a round later.
@@ -123,12 +118,52 @@ void Play(std::size_t count, const Rules& played, DealOutcome* outcomes, Deal de
     }
 }
 
+template <class More>
+void PlayWaiting(const Rules& rules, Waiting& w, More more) {
+    if (rules.passes == kUnlimitedPasses)
+        PlayLanes<true>(rules, w, more);
+    else
+        PlayLanes<false>(rules, w, more);
+}
+
+// Plays `count` decks, which deal(first, n) gives n at a time. The lanes go on from one batch of
+// decks to the next, and each batch is prepared as the lanes need it, so that only the last
+// games of the run leave lanes idle, and the waiting decks stay in the first-level cache.
 template <class Deal>
 void PlayDealt(std::size_t count, const Rules& rules, DealOutcome* outcomes, Deal deal) {
-    if (rules.passes == kUnlimitedPasses)
-        Play<true>(count, rules, outcomes, deal);
-    else
-        Play<false>(count, rules, outcomes, deal);
+    Waiting w;
+    std::size_t dealt = 0;
+    PlayWaiting(rules, w, [&](Waiting& waiting) {
+        if (dealt == count) return;
+        int more = static_cast<int>(std::min<std::size_t>(kBatchDeals, count - dealt));
+        PrepareMore(deal(dealt, more), more, outcomes + dealt, waiting);
+        dealt += static_cast<std::size_t>(more);
+    });
+}
+
+// Plays `count` decks under each rule set, those of rule set r into outcomes + r * count: a
+// chunk of decks is dealt and prepared once, then played under every rule set in turn, which
+// costs a chunk's last games the lanes they leave idle.
+template <class Deal>
+void SweepDealt(std::size_t count, std::span<const Rules> ruleSets, DealOutcome* outcomes,
+                Deal deal) {
+    Waiting chunk;
+    for (std::size_t first = 0; first < count; first += kSweepDeals) {
+        const int decks = static_cast<int>(std::min<std::size_t>(kSweepDeals, count - first));
+        chunk.count = chunk.taken = 0;
+        for (int dealt = 0; dealt < decks; dealt += kBatchDeals) {
+            const int more = std::min(kBatchDeals, decks - dealt);
+            PrepareMore(deal(first + static_cast<std::size_t>(dealt), more), more,
+                        outcomes + first + dealt, chunk);
+        }
+        for (std::size_t r = 0; r < ruleSets.size(); ++r) {
+            DealOutcome* cell = outcomes + r * count + first;
+            for (int i = 0; i < decks; ++i)
+                chunk.outcome[i] = reinterpret_cast<std::uintptr_t>(cell + i);
+            chunk.taken = 0;
+            PlayWaiting(ruleSets[r], chunk, [](Waiting&) {});
+        }
+    }
 }
 
 void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealOutcome* outcomes,
@@ -136,24 +171,56 @@ void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealO
     PlayDealt(count, rules, outcomes, [decks](std::size_t first, int) { return decks + first; });
 }
 
-void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
-               const Rules& rules) {
+// The decks of ticks first.., drawn and shuffled a batch at a time, as deal(first, n) gives them.
+struct TickDecks {
+    explicit TickDecks(std::uint32_t from) : first(from) {}
+
+    std::uint32_t first;
     BatchDraws batch;
     std::uint8_t decks[kBatchDeals][kDeckCards];
-    PlayDealt(count, rules, outcomes, [&](std::size_t deal, int deals) {
+
+    const std::uint8_t (*operator()(std::size_t deal, int deals))[kDeckCards] {
         DrawBatch(static_cast<std::uint32_t>(first + deal), batch);
         ShuffleBatch(batch, deals, decks);
         return decks;
-    });
+    }
+};
+
+// The fair decks of a seed from first.., as deal(first, n) gives them.
+struct FairDecksOf {
+    FairDecksOf(std::uint64_t of, std::uint64_t from) : seed(of), first(from) {}
+
+    std::uint64_t seed, first;
+    std::uint8_t decks[kBatchDeals][kDeckCards];
+
+    const std::uint8_t (*operator()(std::size_t deal, int deals))[kDeckCards] {
+        FairDecks(seed, first + deal, static_cast<std::size_t>(deals), decks);
+        return decks;
+    }
+};
+
+void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
+               const Rules& rules) {
+    TickDecks ticks{first};
+    PlayDealt(count, rules, outcomes, std::ref(ticks));
 }
 
 void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
               const Rules& rules) {
-    std::uint8_t decks[kBatchDeals][kDeckCards];
-    PlayDealt(count, rules, outcomes, [&](std::size_t deal, int deals) {
-        FairDecks(seed, first + deal, static_cast<std::size_t>(deals), decks);
-        return decks;
-    });
+    FairDecksOf fair{seed, first};
+    PlayDealt(count, rules, outcomes, std::ref(fair));
+}
+
+void SweepTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
+                std::span<const Rules> ruleSets) {
+    TickDecks ticks{first};
+    SweepDealt(count, ruleSets, outcomes, std::ref(ticks));
+}
+
+void SweepFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
+               std::span<const Rules> ruleSets) {
+    FairDecksOf fair{seed, first};
+    SweepDealt(count, ruleSets, outcomes, std::ref(fair));
 }
 
 }  // namespace HWY_NAMESPACE
@@ -165,6 +232,8 @@ namespace play_lanes {
 HWY_EXPORT(PlayDecks);
 HWY_EXPORT(PlayTicks);
 HWY_EXPORT(PlayFair);
+HWY_EXPORT(SweepTicks);
+HWY_EXPORT(SweepFair);
 }  // namespace play_lanes
 
 void PlayTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
@@ -180,5 +249,15 @@ void PlayDecks(const std::uint8_t (*decks)[kDeckCards], std::size_t count, DealO
 void PlayFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
               const Rules& rules) {
     HWY_DYNAMIC_DISPATCH(play_lanes::PlayFair)(seed, first, count, outcomes, rules);
+}
+
+void SweepTicks(std::uint32_t first, std::uint32_t count, DealOutcome* outcomes,
+                std::span<const Rules> ruleSets) {
+    HWY_DYNAMIC_DISPATCH(play_lanes::SweepTicks)(first, count, outcomes, ruleSets);
+}
+
+void SweepFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealOutcome* outcomes,
+               std::span<const Rules> ruleSets) {
+    HWY_DYNAMIC_DISPATCH(play_lanes::SweepFair)(seed, first, count, outcomes, ruleSets);
 }
 #endif

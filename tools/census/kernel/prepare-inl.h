@@ -82,8 +82,10 @@ constexpr std::uint64_t kFirstNumbers = [] {
 // The decks prepared for play and waiting for a lane, in the order of the run, laid out so that
 // a group of lanes loads the next few in one go: of waiting deck i, the successor planes, the
 // next cards and the address of its outcome. There is room for a batch and the leftovers of the
-// one before, and past them for the group's loads, which read a group's lanes whole.
-constexpr int kWaitingRoom = kBatchDeals + kGroups * kGroupLanes + kGroupLanes;
+// one before, or for the decks of a sweep's chunk, and past them for the group's loads, which
+// read a group's lanes whole. Only the part in use is ever touched.
+constexpr int kSweepDeals = 4 * kBatchDeals;
+constexpr int kWaitingRoom = kSweepDeals + kGroups * kGroupLanes + kGroupLanes;
 struct Waiting {
     alignas(64) std::uint64_t plane[kSuccessorPlanes][kWaitingRoom];
     alignas(64) std::uint64_t next[kWaitingRoom];
