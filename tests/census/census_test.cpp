@@ -263,38 +263,51 @@ constexpr const char* kInterruptedTo = "600007";
 constexpr const char* kInterruptedTo = "20000007";
 #endif
 
+// Runs the census with these arguments until it has written its checkpoint anew (a new file
+// replaces the old one at every save), then sends it the signal. Returns its wait status.
+int StopOnceSaved(std::vector<std::string> arguments, const std::string& file, int signal) {
+    struct stat info;
+    const ino_t before = stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    arguments.insert(arguments.begin(), PASIANSSI_CENSUS);
+    std::vector<char*> argv;
+    for (std::string& word : arguments) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(PASIANSSI_CENSUS, argv.data());
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((stat(file.c_str(), &info) != 0 || info.st_ino == before) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// The words of a command line.
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
 // A census of ticks and one of fair decks, each stopped part-way by a signal, then continued.
 TEST_F(Checkpoints, AnInterruptedCensusResumesToTheSameCounts) {
-    for (std::vector<std::string> what :
-         {std::vector<std::string>{"--from", "7", "--to", kInterruptedTo},
-          {"--fair", kInterruptedTo, "--first", "7", "--seed", "3"}}) {
-        std::string range;
-        for (const std::string& word : what) range += word + " ";
-        range += "--json --jobs 2";
+    for (const std::string& what :
+         {std::string("--from 7 --to ") + kInterruptedTo,
+          std::string("--fair ") + kInterruptedTo + " --first 7 --seed 3"}) {
+        const std::string range = what + " --json --jobs 2";
         RunResult whole = Census(range);
         ASSERT_EQ(whole.status, 0);
-        what.insert(what.begin(), PASIANSSI_CENSUS);
-        for (const char* more : {"--json", "--jobs", "2", "--checkpoint", file.c_str()})
-            what.push_back(more);
-        std::vector<char*> argv;
-        for (std::string& word : what) argv.push_back(word.data());
-        argv.push_back(nullptr);
         for (int signal : {SIGINT, SIGKILL}) {
-            pid_t child = fork();
-            if (child == 0) {
-                int null = open("/dev/null", O_WRONLY);
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-                execv(PASIANSSI_CENSUS, argv.data());
-                _exit(127);
-            }
-            struct stat info;
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (stat(file.c_str(), &info) != 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            kill(child, signal);
-            int status = 0;
-            waitpid(child, &status, 0);
+            int status = StopOnceSaved(Words(range + " --checkpoint " + file), file, signal);
             if (signal == SIGINT) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
             }
@@ -309,6 +322,29 @@ TEST_F(Checkpoints, AnInterruptedCensusResumesToTheSameCounts) {
             unlink(file.c_str());
         }
     }
+}
+
+// A sweep keeps all its rule sets in its checkpoint: stopped twice, each time after a save, and
+// continued, it ends with the counts of every rule set of an uninterrupted sweep.
+TEST_F(Checkpoints, ASweepInterruptedTwiceResumesToTheSameCounts) {
+    const std::string sweep = std::string("--fair ") + kInterruptedTo +
+                              " --seed 5 --slots 7..8 --hidden 7..8 --json --jobs 2";
+    RunResult whole = Census(sweep);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    std::uint64_t done = 0;
+    for (int stop = 0; stop < 2; ++stop) {
+        int status = StopOnceSaved(Words(sweep + " --checkpoint " + file), file, SIGINT);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+        nlohmann::json saved = nlohmann::json::parse(std::ifstream(file));
+        ASSERT_EQ(saved.size(), 4u) << "a report a rule set";
+        EXPECT_GT(saved[0]["done"], done) << "went on from the checkpoint";
+        done = saved[0]["done"];
+        EXPECT_LT(done, std::stoull(kInterruptedTo)) << "stopped part-way";
+        for (const nlohmann::json& cell : saved) EXPECT_EQ(cell["games"], done);
+    }
+    RunResult resumed = Census(sweep + " --checkpoint '" + file + "'");
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(Counts(resumed.out), Counts(whole.out));
 }
 
 // A checkpoint that is finished when read is not written again, so that a census that has

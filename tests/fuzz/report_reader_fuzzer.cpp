@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ftruncate(file, 0) != 0 || pwrite(file, data, size, 0) != static_cast<ssize_t>(size))
         std::abort();
     try {
-        Counted checkpoint;
+        std::vector<Counted> checkpoint;
         if (!ReadCheckpoint("/proc/self/fd/" + std::to_string(file), checkpoint)) std::abort();
-        CheckTaken({checkpoint});
+        CheckTaken(checkpoint);
     } catch (const std::runtime_error& error) {
         CheckRefusal(error, text);
     }

@@ -23,9 +23,12 @@ namespace {
 
 // Deals per block: the unit of work of a worker, of ordering and of checkpoints.
 constexpr std::uint64_t kBlockDeals = 1 << 16;
+// Deals a sweep plays at a time under all its rule sets: their outcomes take as much memory as a
+// block's of one rule set when there are 64 rule sets.
+constexpr std::uint32_t kSweepDeals = 1 << 10;
 
 struct BlockResult {
-    CensusTotals totals;
+    std::vector<CensusTotals> totals;  // one a rule set
     std::vector<std::uint32_t> listed;
 };
 
@@ -38,33 +41,41 @@ std::string Describe(const DealOutcome& o) {
 // Everything the workers and the thread that merges their blocks share.
 class Census {
   public:
-    Census(const Played& played, std::uint64_t start, const CensusOptions& options)
+    Census(const Played& played, std::span<const Rules> ruleSets, std::uint64_t start,
+           const CensusOptions& options)
         : from_(start),
           to_(played.to),
           // Written so that a range of nearly 2^64 fair decks does not wrap.
           blocks_((to_ - from_) / kBlockDeals + ((to_ - from_) % kBlockDeals != 0)),
           played_(played),
+          ruleSets_(ruleSets),
           options_(options),
           checkFrom_(std::random_device{}() % options.running.checkEvery) {}
 
-    // Plays blocks until none is left or the census stops.
+    // Plays blocks until none is left or the census stops. One rule set plays a block at once;
+    // a sweep plays it kSweepDeals deals at a time under every rule set.
     void Work() {
-        std::vector<DealOutcome> outcomes(kBlockDeals);
+        const std::size_t ruleSets = ruleSets_.size();
+        const std::uint32_t atOnce = ruleSets == 1 ? kBlockDeals : kSweepDeals;
+        std::vector<DealOutcome> outcomes(ruleSets * atOnce);
         for (std::uint64_t b; !stop_ && (b = nextBlock_++) < blocks_;) {
-            std::uint64_t first = from_ + b * kBlockDeals;
+            std::uint64_t block = from_ + b * kBlockDeals;
             // Written so that the last block of the fair decks, near 2^64, does not wrap.
-            auto count = static_cast<std::uint32_t>(std::min(to_ - first, kBlockDeals));
-            if (played_.fairSeed)
-                PlayFair(*played_.fairSeed, first, count, outcomes.data(), played_.rules);
-            else
-                PlayTicks(static_cast<std::uint32_t>(first), count, outcomes.data(), played_.rules);
-            BlockResult result;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                Add(result.totals, first + i, outcomes[i]);
-                if (options_.listed && outcomes[i].ending == *options_.listed)
-                    result.listed.push_back(static_cast<std::uint32_t>(first + i));
+            auto count = static_cast<std::uint32_t>(std::min(to_ - block, kBlockDeals));
+            BlockResult result{std::vector<CensusTotals>(ruleSets), {}};
+            for (std::uint32_t done = 0; done < count && !stop_; done += atOnce) {
+                const std::uint64_t first = block + done;
+                const std::uint32_t deals = std::min(atOnce, count - done);
+                Play(first, deals, outcomes.data());
+                for (std::size_t r = 0; r < ruleSets; ++r)
+                    for (std::uint32_t i = 0; i < deals; ++i)
+                        Add(result.totals[r], first + i, outcomes[r * deals + i]);
+                if (options_.listed)
+                    for (std::uint32_t i = 0; i < deals; ++i)
+                        if (outcomes[i].ending == *options_.listed)
+                            result.listed.push_back(static_cast<std::uint32_t>(first + i));
+                Check(first, done, deals, outcomes);
             }
-            Check(first, count, outcomes);
             std::lock_guard lock(mutex_);
             done_.emplace(b, std::move(result));
             blockDone_.notify_one();
@@ -72,7 +83,7 @@ class Census {
     }
 
     // Takes the blocks in order as they come. Returns the end of the part done in order.
-    std::uint64_t Merge(CensusTotals& totals) {
+    std::uint64_t Merge(std::span<CensusTotals> totals) {
         std::uint64_t next = 0;
         std::unique_lock lock(mutex_);
         while (next < blocks_ && !disagreement_ && !Interrupted()) {
@@ -83,7 +94,8 @@ class Census {
                 BlockResult result = std::move(it->second);
                 done_.erase(it);
                 lock.unlock();
-                ::Merge(totals, result.totals);
+                for (std::size_t r = 0; r < totals.size(); ++r)
+                    ::Merge(totals[r], result.totals[r]);
                 bool goOn =
                     std::all_of(result.listed.begin(), result.listed.end(),
                                 [&](std::uint32_t tick) { return options_.onListed(tick); });
@@ -100,32 +112,55 @@ class Census {
     void Stop() { stop_ = true; }
 
   private:
-    // Plays the sampled deals of a block on the reference.
-    void Check(std::uint64_t first, std::uint32_t count, const std::vector<DealOutcome>& outcomes) {
-        for (std::uint32_t i = checkFrom_; i < count && !stop_; i += options_.running.checkEvery) {
-            DealOutcome reference = ReferenceOutcome(first + i);
-            if (reference == outcomes[i]) continue;
-            std::lock_guard lock(mutex_);
-            if (!disagreement_)
-                disagreement_ = std::make_exception_ptr(
-                    Disagreement(DealName(first + i), played_.rules, outcomes[i], reference));
-            stop_ = true;
-            blockDone_.notify_one();
+    // The outcomes of deals first .. first + count - 1 under each rule set, those of rule set r
+    // from outcomes + r * count.
+    void Play(std::uint64_t first, std::uint32_t count, DealOutcome* outcomes) const {
+        const bool fair = played_.fairSeed.has_value();
+        if (ruleSets_.size() == 1 && fair)
+            PlayFair(*played_.fairSeed, first, count, outcomes, ruleSets_[0]);
+        else if (ruleSets_.size() == 1)
+            PlayTicks(static_cast<std::uint32_t>(first), count, outcomes, ruleSets_[0]);
+        else if (fair)
+            SweepFair(*played_.fairSeed, first, count, outcomes, ruleSets_);
+        else
+            SweepTicks(static_cast<std::uint32_t>(first), count, outcomes, ruleSets_);
+    }
+
+    // Plays the sampled deals of deals first.., which start `within` deals into their block, on
+    // the reference under every rule set.
+    void Check(std::uint64_t first, std::uint32_t within, std::uint32_t count,
+               const std::vector<DealOutcome>& outcomes) {
+        const std::uint32_t every = options_.running.checkEvery;
+        std::uint32_t i = within <= checkFrom_ ? checkFrom_ - within
+                                               : (every - (within - checkFrom_) % every) % every;
+        for (; i < count && !stop_; i += every) {
+            for (std::size_t r = 0; r < ruleSets_.size(); ++r) {
+                const DealOutcome& kernel = outcomes[r * count + i];
+                DealOutcome reference = ReferenceOutcome(first + i, ruleSets_[r]);
+                if (reference == kernel) continue;
+                std::lock_guard lock(mutex_);
+                if (!disagreement_)
+                    disagreement_ = std::make_exception_ptr(
+                        Disagreement(DealName(first + i), ruleSets_[r], kernel, reference));
+                stop_ = true;
+                blockDone_.notify_one();
+                return;
+            }
         }
     }
 
     // The program's engine for its rules, which one thread at a time may use; PlayByRules for
     // others, on the deck that the program's shuffle makes.
-    DealOutcome ReferenceOutcome(std::uint64_t deal) {
+    DealOutcome ReferenceOutcome(std::uint64_t deal, const Rules& rules) {
         std::uint8_t deck[1][kDeckCards];
         if (played_.fairSeed) FairDecks(*played_.fairSeed, deal, 1, deck);
         std::lock_guard lock(engineMutex_);
-        if (played_.rules != kProgramRules) {
+        if (rules != kProgramRules) {
             if (!played_.fairSeed) {
                 auto dealt = DeckOfTick(static_cast<std::uint32_t>(deal));
                 std::copy(dealt.begin(), dealt.end(), deck[0]);
             }
-            return PlayByRules(deck[0], played_.rules);
+            return PlayByRules(deck[0], rules);
         }
         return played_.fairSeed ? PlayDeckOnEngine(deck[0])
                                 : PlayTickOnEngine(static_cast<std::uint32_t>(deal));
@@ -145,6 +180,7 @@ class Census {
 
     const std::uint64_t from_, to_, blocks_;
     const Played& played_;
+    const std::span<const Rules> ruleSets_;
     const CensusOptions& options_;
     const std::uint32_t checkFrom_;
     std::atomic<std::uint64_t> nextBlock_{0};
@@ -208,9 +244,9 @@ void Merge(CensusTotals& totals, const CensusTotals& more) {
     totals.digest += more.digest;
 }
 
-std::uint64_t RunCensus(const Played& played, std::uint64_t start, const CensusOptions& options,
-                        CensusTotals& totals) {
-    Census census(played, start, options);
+std::uint64_t RunSweep(const Played& played, std::span<const Rules> ruleSets, std::uint64_t start,
+                       const CensusOptions& options, std::span<CensusTotals> totals) {
+    Census census(played, ruleSets, start, options);
     std::vector<std::jthread> workers;
     try {
         for (int w = 0; w < options.running.jobs; ++w) workers.emplace_back([&] { census.Work(); });
@@ -224,4 +260,9 @@ std::uint64_t RunCensus(const Played& played, std::uint64_t start, const CensusO
         ~StopWorkers() { census.Stop(); }
     } stopWorkers{census};  // declared after the workers, so it runs before they are joined
     return census.Merge(totals);
+}
+
+std::uint64_t RunCensus(const Played& played, std::uint64_t start, const CensusOptions& options,
+                        CensusTotals& totals) {
+    return RunSweep(played, {&played.rules, 1}, start, options, {&totals, 1});
 }

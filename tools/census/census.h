@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -78,8 +79,9 @@ struct CensusOptions {
     // false the census stops.
     std::optional<GameEnd> listed;
     std::function<bool(std::uint32_t tick)> onListed;
-    // Called each time the part of the range done in order grows: its end and the totals so far.
-    std::function<void(std::uint64_t doneTo, const CensusTotals& totals)> onProgress;
+    // Called each time the part of the range done in order grows: its end and the totals so far,
+    // one a rule set.
+    std::function<void(std::uint64_t doneTo, std::span<const CensusTotals> totals)> onProgress;
     // Set by a signal handler: the census stops soon after.
     const volatile std::sig_atomic_t* interrupted = nullptr;
 };
@@ -95,3 +97,9 @@ struct Disagreement : std::runtime_error {
 // when a checked deal differs.
 std::uint64_t RunCensus(const Played& played, std::uint64_t start, const CensusOptions& options,
                         CensusTotals& totals);
+
+// A sweep: the same deals played under each rule set, and counted into totals[r] for rule set
+// r; each deal is dealt once for all of them. As RunCensus otherwise; the deals are listed
+// only for one rule set.
+std::uint64_t RunSweep(const Played& played, std::span<const Rules> ruleSets, std::uint64_t start,
+                       const CensusOptions& options, std::span<CensusTotals> totals);

@@ -6,9 +6,8 @@
 #   census-array.sbatch DIR K
 #
 # The report goes to DIR/part-K.json, whole or not at all: a part that fails or is stopped
-# half-way leaves none. A census of one rule set keeps its progress in DIR/part-K.checkpoint, so
-# that a task that the scheduler preempts and requeues goes on where it stopped; a sweep (a range
-# of --slots or --hidden) starts its part again.
+# half-way leaves none. The part keeps its progress in DIR/part-K.checkpoint, so that a task that
+# the scheduler preempts and requeues goes on where it stopped.
 #SBATCH --job-name=pasianssi-census
 #SBATCH --requeue
 #SBATCH --open-mode=append
@@ -22,9 +21,5 @@ fi
 mapfile -d '' -t run <"$dir/run"
 parts=${run[0]}
 census=("${run[@]:1}")
-checkpoint=(--checkpoint "$dir/part-$part.checkpoint")
-for option in "${census[@]}"; do
-    case $option in *..*) checkpoint=() ;; esac
-done
-exec pasianssi-census "${census[@]}" --part "$part/$parts" --json --quiet "${checkpoint[@]}" \
-    --output "$dir/part-$part.json"
+exec pasianssi-census "${census[@]}" --part "$part/$parts" --json --quiet \
+    --checkpoint "$dir/part-$part.checkpoint" --output "$dir/part-$part.json"

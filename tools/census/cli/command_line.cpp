@@ -206,8 +206,8 @@ void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair, const
                           kEndingNames[static_cast<int>(*args.listed)].label +
                           (played.rules.passes == kUnlimitedPasses ? "' with no pass limit"
                                                                    : "' under a pass limit"));
-    if (IsSweep(args) && (args.listed || !args.checkpoint.empty()))
-        throw CLI::ValidationError("a sweep", "does not go with --list or --checkpoint");
+    if (IsSweep(args) && args.listed)
+        throw CLI::ValidationError("a sweep", "does not go with --list");
 }
 
 void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair, Part& part) {

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <span>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "chart.h"
 #include "checkpoint.h"
@@ -34,27 +37,40 @@ CensusOptions OptionsOf(const Arguments& args) {
     return options;
 }
 
-CensusRun RunOf(const Arguments& args, const CensusOptions& options) {
+CensusRun RunOf(const Arguments& args) {
     CensusRun run;
     run.played = args.played;
-    run.running = options.running;
+    run.running = args.running;
     run.kernel = KernelTarget();
     return run;
 }
 
-// The census's checkpoint: how far it got, and what it counted so far.
-Counted CheckpointAt(CensusRun run, std::uint64_t doneTo, const CensusTotals& totals) {
-    run.doneTo = doneTo;
-    return {run, totals};
+// The census's checkpoint: how far it got, and what each rule set counted so far.
+std::vector<Counted> CheckpointAt(std::vector<Counted> cells, std::uint64_t doneTo,
+                                  std::span<const CensusTotals> totals) {
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        cells[r].run.doneTo = doneTo;
+        cells[r].totals = totals[r];
+    }
+    return cells;
 }
 
-// The rule sets of a sweep that leave a card to the hand.
-int RuleSetsOf(const Arguments& args) {
-    int count = 0;
-    for (int slots = args.slots.first; slots <= args.slots.last; ++slots)
-        for (int hidden = args.hidden.first; hidden <= args.hidden.last; ++hidden)
-            count += Dealable({0, hidden, slots});
-    return count;
+// The rule sets a run plays, a cell each: its own, or those of a sweep that leave a card to the
+// hand, in the order of the sweep's report.
+std::vector<Counted> CellsOf(const Arguments& args) {
+    const CensusRun run = RunOf(args);
+    if (!IsSweep(args)) return {{run, {}}};
+    std::vector<Counted> cells;
+    for (int slots = args.slots.first; slots <= args.slots.last; ++slots) {
+        for (int hidden = args.hidden.first; hidden <= args.hidden.last; ++hidden) {
+            Counted cell{run, {}};
+            cell.run.played.rules.slots = slots;
+            cell.run.played.rules.hidden = hidden;
+            // The cell of a rule set that leaves no hand stays blank in the heatmap.
+            if (Dealable(cell.run.played.rules)) cells.push_back(cell);
+        }
+    }
+    return cells;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point began) {
@@ -62,29 +78,44 @@ double SecondsSince(std::chrono::steady_clock::time_point began) {
 }
 
 // The checkpoint of this census so far, or a new start when there is none; a checkpoint of
-// another census is refused. Returns the first deal to play.
-std::uint64_t Resume(const Arguments& args, const CensusRun& run, CensusTotals& totals) {
-    Counted saved{run, {}};
-    if (args.checkpoint.empty()) return run.played.from;
+// another census is refused. Puts what it counted into the cells; returns the first deal to play.
+std::uint64_t Resume(const Arguments& args, std::vector<Counted>& cells) {
+    const Played& now = cells[0].run.played;
+    if (args.checkpoint.empty()) return now.from;
     LockCheckpoint(args.checkpoint);
-    if (!ReadCheckpoint(args.checkpoint, saved)) return run.played.from;
-    const Played& was = saved.run.played;
-    const Played& now = run.played;
+    std::vector<Counted> saved;
+    if (!ReadCheckpoint(args.checkpoint, saved)) return now.from;
+    const Played& was = saved[0].run.played;
+    auto refuse = [&](const std::string& what) {
+        throw std::runtime_error("checkpoint " + args.checkpoint + " is for " + what);
+    };
     if (was.from != now.from || was.to != now.to || was.fairSeed != now.fairSeed)
-        throw std::runtime_error("checkpoint " + args.checkpoint + " is for " + WhatWasPlayed(was) +
-                                 ", not " + WhatWasPlayed(now));
-    if (was.rules != now.rules)
-        throw std::runtime_error("checkpoint " + args.checkpoint + " is for the rules " +
-                                 Describe(was.rules) + ", not " + Describe(now.rules));
-    totals = saved.totals;
-    return saved.run.doneTo.value_or(was.to);
+        refuse(WhatWasPlayed(was) + ", not " + WhatWasPlayed(now));
+    if (saved.size() != cells.size())
+        refuse(std::to_string(saved.size()) + " rule sets, not " + std::to_string(cells.size()));
+    const std::uint64_t doneTo = saved[0].run.doneTo.value_or(was.to);
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        const Played& cellWas = saved[r].run.played;
+        const Rules& rules = cells[r].run.played.rules;
+        if (cellWas.rules != rules)
+            refuse("the rules " + Describe(cellWas.rules) + ", not " + Describe(rules));
+        if (cellWas.from != was.from || cellWas.to != was.to || cellWas.fairSeed != was.fairSeed ||
+            saved[r].run.doneTo.value_or(was.to) != doneTo)
+            refuse("rule sets that got to different deals");
+        cells[r].totals = saved[r].totals;
+    }
+    return doneTo;
+}
+
+// The deals of a census stopped at doneTo that were played: "0 .. 999", or "none".
+std::string DoneDeals(const Played& played, std::uint64_t doneTo) {
+    return doneTo > played.from ? std::to_string(played.from) + " .. " + std::to_string(doneTo - 1)
+                                : "none";
 }
 
 int SayInterrupted(const Arguments& args, std::uint64_t doneTo) {
     const Played& played = args.played;
-    std::string done = doneTo > played.from
-                           ? std::to_string(played.from) + " .. " + std::to_string(doneTo - 1)
-                           : "none";
+    std::string done = DoneDeals(played, doneTo);
     const char* deals = played.fairSeed ? "decks" : "ticks";
     if (args.checkpoint.empty())
         std::fprintf(stderr,
@@ -101,76 +132,74 @@ int SayInterrupted(const Arguments& args, std::uint64_t doneTo) {
 
 }  // namespace
 
-int CensusOfOneRuleSet(const Arguments& args) {
+namespace {
+
+// Plays the rule sets of the cells together, from where their checkpoint got, and keeps the
+// checkpoint as they go. Returns where the deals done in order end; the cells hold their totals
+// and their share of the time.
+std::uint64_t PlayCells(const Arguments& args, std::vector<Counted>& cells) {
     CensusOptions options = OptionsOf(args);
-    CensusRun run = RunOf(args, options);
-    CensusTotals totals;
-    const std::uint64_t start = Resume(args, run, totals), to = run.played.to;
+    const std::uint64_t start = Resume(args, cells), from = args.played.from, to = args.played.to;
+    std::vector<Rules> ruleSets;
+    std::vector<CensusTotals> totals;
+    for (const Counted& cell : cells) {
+        ruleSets.push_back(cell.run.played.rules);
+        totals.push_back(cell.totals);
+    }
     auto began = std::chrono::steady_clock::now();
-    Progress progress(run.played.from, to, start, !args.quiet);
+    Progress progress(from, to, start, !args.quiet);
     // The checkpoint is written at the first block and then at most once a second.
     auto lastSaved = std::chrono::steady_clock::time_point{};
-    options.onProgress = [&](std::uint64_t doneTo, const CensusTotals& sofar) {
+    options.onProgress = [&](std::uint64_t doneTo, std::span<const CensusTotals> sofar) {
         progress.Show(doneTo);
         auto now = std::chrono::steady_clock::now();
         if (args.checkpoint.empty() || now - lastSaved < std::chrono::seconds(1)) return;
-        WriteCheckpoint(args.checkpoint, CheckpointAt(run, doneTo, sofar));
+        WriteCheckpoint(args.checkpoint, CheckpointAt(cells, doneTo, sofar));
         lastSaved = now;
     };
     std::uint64_t doneTo = to;
     try {
-        if (start < to) doneTo = RunCensus(run.played, start, options, totals);
+        if (start < to) doneTo = RunSweep(args.played, ruleSets, start, options, totals);
     } catch (...) {
         progress.End();
         throw;
     }
     // A checkpoint that was finished when read is not written again: nothing was played.
     if (!args.checkpoint.empty() && start < to)
-        WriteCheckpoint(args.checkpoint, CheckpointAt(run, doneTo, totals));
+        WriteCheckpoint(args.checkpoint, CheckpointAt(cells, doneTo, totals));
     progress.Show(doneTo, true);
-    if (doneTo < to) return SayInterrupted(args, doneTo);
-    run.seconds = SecondsSince(began);
-    run.playedNow = doneTo - start;
-    WriteOutput(args.output, args.json ? JsonReport(run, totals) : TextReport(run, totals));
-    if (!args.svg.empty()) WriteOutput(args.svg, ChartOf({{run, totals}}));
+    // The rule sets were played together: each cell's share of the time is an equal one.
+    const double seconds = SecondsSince(began) / static_cast<double>(cells.size());
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        cells[r].totals = totals[r];
+        cells[r].run.seconds = seconds;
+        cells[r].run.playedNow = doneTo - start;
+    }
+    return doneTo;
+}
+
+}  // namespace
+
+int CensusOfOneRuleSet(const Arguments& args) {
+    std::vector<Counted> cells = CellsOf(args);
+    const std::uint64_t doneTo = PlayCells(args, cells);
+    if (doneTo < args.played.to) return SayInterrupted(args, doneTo);
+    const Counted& census = cells[0];
+    WriteOutput(args.output, args.json ? JsonReport(census.run, census.totals)
+                                       : TextReport(census.run, census.totals));
+    if (!args.svg.empty()) WriteOutput(args.svg, ChartOf(cells));
     return kDone;
 }
 
 int SweepRuleSets(const Arguments& args) {
-    CensusOptions options = OptionsOf(args);
-    std::vector<Counted> cells;
-    std::string lines;  // the report's lines, when they go to a file and not as they come
-    const int count = RuleSetsOf(args);
-    Progress progress(0, 1, 0, !args.quiet);
-    auto began = std::chrono::steady_clock::now();
-    for (int slots = args.slots.first; slots <= args.slots.last; ++slots) {
-        for (int hidden = args.hidden.first; hidden <= args.hidden.last; ++hidden) {
-            CensusRun run = RunOf(args, options);
-            run.played.rules.slots = slots;
-            run.played.rules.hidden = hidden;
-            if (!Dealable(run.played.rules)) continue;  // its cell of the heatmap stays blank
-            auto cellBegan = std::chrono::steady_clock::now();
-            CensusTotals totals;
-            if (RunCensus(run.played, run.played.from, options, totals) < run.played.to) {
-                std::fprintf(stderr,
-                             "interrupted: %zu of the %d rule sets were played, and nothing is "
-                             "kept\n",
-                             cells.size(), count);
-                return kInterrupted;
-            }
-            run.seconds = SecondsSince(cellBegan);
-            run.playedNow = totals.games;
-            cells.push_back({run, totals});
-            if (!args.json && args.output == "-")
-                Print(SweepLine(run, totals));
-            else if (!args.json)
-                lines += SweepLine(run, totals);
-            progress.Say("sweep: " + std::to_string(cells.size()) + " of " + std::to_string(count) +
-                         " rule sets, " + std::to_string(static_cast<long>(SecondsSince(began))) +
-                         " s");
-        }
-    }
-    if (args.json) lines = SweepJson(cells);
+    std::vector<Counted> cells = CellsOf(args);
+    const std::uint64_t doneTo = PlayCells(args, cells);
+    if (doneTo < args.played.to) return SayInterrupted(args, doneTo);
+    std::string lines;
+    if (args.json)
+        lines = SweepJson(cells);
+    else
+        for (const Counted& cell : cells) lines += SweepLine(cell.run, cell.totals);
     WriteOutput(args.output, lines);
     if (!args.svg.empty()) WriteOutput(args.svg, ChartOf(cells));
     return kDone;
@@ -199,7 +228,7 @@ int SayWhatWouldBePlayed(const Arguments& args) {
     std::string line = "would play " + WhatWasPlayed(played);
     if (played.part) line += " (" + WhichPart(played) + ")";
     if (IsSweep(args))
-        line += " by " + std::to_string(RuleSetsOf(args)) + " rule sets\n";
+        line += " by " + std::to_string(CellsOf(args).size()) + " rule sets\n";
     else
         line += " by the rules " + Describe(played.rules) + "\n";
     WriteOutput("-", line);

@@ -14,8 +14,8 @@
 
 namespace {
 
-// A checkpoint is one report: a few kilobytes.
-constexpr std::size_t kMostCheckpointBytes = 1 << 20;
+// A checkpoint is a report of about a kilobyte a rule set, of at most a sweep's 1596.
+constexpr std::size_t kMostCheckpointBytes = 4 << 20;
 
 }  // namespace
 
@@ -36,22 +36,20 @@ void LockCheckpoint(const std::string& path) {
     // The descriptor stays open, and the lock held, until the process ends.
 }
 
-bool ReadCheckpoint(const std::string& path, Counted& c) {
+bool ReadCheckpoint(const std::string& path, std::vector<Counted>& cells) {
     if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) return false;
-    std::vector<Counted> reports;
     try {
-        reports = ReadJsonReports(ReadInput(path, kMostCheckpointBytes, "a checkpoint"));
+        cells = ReadJsonReports(ReadInput(path, kMostCheckpointBytes, "a checkpoint"));
     } catch (const IoFailure&) {
         throw;
     } catch (const std::runtime_error& error) {
         throw std::runtime_error("checkpoint " + path + " is not usable: " + error.what());
     }
-    if (reports.size() != 1)
-        throw std::runtime_error("checkpoint " + path + " is not usable: it holds a sweep");
-    c = reports[0];
     return true;
 }
 
-void WriteCheckpoint(const std::string& path, const Counted& c) {
-    ReplaceFile(path, JsonReport(c.run, c.totals), "checkpoint " + path);
+void WriteCheckpoint(const std::string& path, const std::vector<Counted>& cells) {
+    ReplaceFile(path,
+                cells.size() == 1 ? JsonReport(cells[0].run, cells[0].totals) : SweepJson(cells),
+                "checkpoint " + path);
 }
