@@ -23,9 +23,13 @@ namespace {
 
 // Deals per block: the unit of work of a worker, of ordering and of checkpoints.
 constexpr std::uint64_t kBlockDeals = 1 << 16;
-// Deals a sweep plays at a time under all its rule sets: their outcomes take as much memory as a
-// block's of one rule set when there are 64 rule sets.
-constexpr std::uint32_t kSweepDeals = 1 << 10;
+// Deals a sweep plays at a time under all its rule sets: the outcomes of a block of one rule set
+// at most, but at least 1024, as the last games of each rule set leave lanes idle (a chunk of
+// 4096 deals under 16 rule sets plays 7 % faster than one of 1024, and one of 16384 no faster).
+std::uint32_t SweepDealsAtOnce(std::size_t ruleSets) {
+    const auto share = static_cast<std::uint32_t>(kBlockDeals / ruleSets) / kBatchDeals;
+    return std::clamp<std::uint32_t>(share, 4, 16) * kBatchDeals;
+}
 
 struct BlockResult {
     std::vector<CensusTotals> totals;  // one a rule set
@@ -53,10 +57,10 @@ class Census {
           checkFrom_(std::random_device{}() % options.running.checkEvery) {}
 
     // Plays blocks until none is left or the census stops. One rule set plays a block at once;
-    // a sweep plays it kSweepDeals deals at a time under every rule set.
+    // a sweep plays it a chunk of deals at a time under every rule set.
     void Work() {
         const std::size_t ruleSets = ruleSets_.size();
-        const std::uint32_t atOnce = ruleSets == 1 ? kBlockDeals : kSweepDeals;
+        const std::uint32_t atOnce = ruleSets == 1 ? kBlockDeals : SweepDealsAtOnce(ruleSets);
         std::vector<DealOutcome> outcomes(ruleSets * atOnce);
         for (std::uint64_t b; !stop_ && (b = nextBlock_++) < blocks_;) {
             std::uint64_t block = from_ + b * kBlockDeals;

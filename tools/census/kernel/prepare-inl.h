@@ -84,7 +84,7 @@ constexpr std::uint64_t kFirstNumbers = [] {
 // next cards and the address of its outcome. There is room for a batch and the leftovers of the
 // one before, or for the decks of a sweep's chunk, and past them for the group's loads, which
 // read a group's lanes whole. Only the part in use is ever touched.
-constexpr int kSweepDeals = 4 * kBatchDeals;
+constexpr int kSweepDeals = 16 * kBatchDeals;
 constexpr int kWaitingRoom = kSweepDeals + kGroups * kGroupLanes + kGroupLanes;
 struct Waiting {
     alignas(64) std::uint64_t plane[kSuccessorPlanes][kWaitingRoom];
