@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Games per second of the census with two worker threads, against the one-core floor of a deal:
 # the scalar seeding chain of MT19937 up to word 452 (BM_SeedingFloor), in one run. The deals of
-# ticks by the program's rules and by rules with no pass limit, and as many fair decks.
+# ticks by the program's rules and by rules with no pass limit, and as many fair decks; then
+# sweeps of fair decks, whose games are their rule sets times their decks, against the census
+# of fair decks by the program's rules.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/bench
@@ -23,5 +25,15 @@ report() {
 }
 report "census, the program's rules:" "$(rate --from 0 --to "$ticks")"
 report "census, no pass limit:" "$(rate --from 0 --to "$ticks" --passes unlimited)"
-report "census, fair decks:" "$(rate --fair "$ticks")"
+fair=$(rate --fair "$ticks")
+report "census, fair decks:" "$fair"
 echo "(each over $ticks deals with 2 jobs)"
+
+# A sweep's games per second, the same in every cell's report: its rule sets played together.
+sweep() {
+    awk -v r="$(rate "$@")" -v f="$fair" \
+        'BEGIN { printf "%9d games/s, %.2f x the census of fair decks\n", r, r / f }'
+}
+echo "sweep of 16 rule sets:  $(sweep --fair 4194304 --seed 11 --slots 6..9 --hidden 5..8 --passes 6)"
+echo "sweep of 153 rule sets: $(sweep --fair 1048576 --slots 4..12 --hidden 0..16)"
+echo "(over 2^22 and 2^20 fair decks, with 2 jobs)"
