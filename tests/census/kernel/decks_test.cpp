@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "census/vector_units.h"
 #include "deck.h"
 #include "fair.h"
 #include "kernel.h"
-#include "census/vector_units.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "census/vector_units.h"
 #include "harness.h"
 #include "kernel.h"
 #include "reference.h"
-#include "census/vector_units.h"
 
 namespace {
 

@@ -15,9 +15,9 @@ struct CensusRun {
     Played played;
     std::optional<Running> running;  // none for a merged report, which ran nothing itself
     std::string kernel;              // the vector unit it played on, by name
-    double seconds = 0;           // of this run; of all the runs merged into a merged report
-    std::uint64_t playedNow = 0;  // deals played by this run, not taken from a checkpoint
-    std::uint64_t merged = 0;     // the reports of runs summed into this one; 0 for a run
+    double seconds = 0;              // of this run; of all the runs merged into a merged report
+    std::uint64_t playedNow = 0;     // deals played by this run, not taken from a checkpoint
+    std::uint64_t merged = 0;        // the reports of runs summed into this one; 0 for a run
     // A census stopped part-way, as its checkpoint keeps it: the deals [from, doneTo) are those
     // counted. None for a census that played all its deals.
     std::optional<std::uint64_t> doneTo;
