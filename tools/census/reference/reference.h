@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "rules.h"
 #include "outcome.h"
+#include "rules.h"
 
 // Readies the engine for silent play of single deals; once per process.
 void PrepareEngine();

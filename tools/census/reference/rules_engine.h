@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "rules.h"
 #include "outcome.h"
+#include "rules.h"
 
 DealOutcome PlayByRules(const std::uint8_t deck[kDeckCards], const Rules& rules);
 
