@@ -5,11 +5,9 @@
 // tell whether play has changed.
 #include <cstdio>
 
-#include "chart.h"
 #include "command_line.h"
 #include "deck.h"
 #include "io.h"
-#include "json_report.h"
 #include "merge.h"
 #include "reference.h"
 #include "report.h"
@@ -37,22 +35,6 @@ std::string TraceGivenDeck(const std::string& file, int passes) {
     return TraceDeck(reading.deck.data(), passes);
 }
 
-// The report of the whole, or of every rule set of a sweep.
-int WriteMerged(const Arguments& args) {
-    std::vector<Counted> merged = MergeReports(args.merge);
-    std::string text;
-    if (merged.size() == 1)
-        text = args.json ? JsonReport(merged[0].run, merged[0].totals)
-                         : TextReport(merged[0].run, merged[0].totals);
-    else if (args.json)
-        text = SweepJson(merged);
-    else
-        for (const Counted& cell : merged) text += SweepLine(cell.run, cell.totals);
-    WriteOutput(args.output, text);
-    if (!args.svg.empty()) WriteOutput(args.svg, ChartOf(merged));
-    return kDone;
-}
-
 int Run(int argc, char** argv) {
     Arguments args;
     if (!ParseArguments(argc, argv, args)) return kDone;
@@ -65,12 +47,15 @@ int Run(int argc, char** argv) {
         WriteOutput("-", TraceGivenDeck(args.deck, passes));
         return kDone;
     }
-    if (!args.merge.empty()) return WriteMerged(args);
+    if (!args.merge.empty()) {
+        const std::vector<Counted> merged = MergeReports(args.merge);
+        return WriteReports(args, merged, merged.size() != 1);
+    }
     if (args.dryRun) return SayWhatWouldBePlayed(args);
     PrepareEngine();
     try {
         if (args.listed) return ListDeals(args);
-        return IsSweep(args) ? SweepRuleSets(args) : CensusOfOneRuleSet(args);
+        return CensusOfRuleSets(args);
     } catch (const Disagreement& error) {
         std::fprintf(stderr, "pasianssi-census: %s\n", error.what());
         return kDifference;

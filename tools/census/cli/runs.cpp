@@ -180,27 +180,23 @@ std::uint64_t PlayCells(const Arguments& args, std::vector<Counted>& cells) {
 
 }  // namespace
 
-int CensusOfOneRuleSet(const Arguments& args) {
+int CensusOfRuleSets(const Arguments& args) {
     std::vector<Counted> cells = CellsOf(args);
     const std::uint64_t doneTo = PlayCells(args, cells);
     if (doneTo < args.played.to) return SayInterrupted(args, doneTo);
-    const Counted& census = cells[0];
-    WriteOutput(args.output, args.json ? JsonReport(census.run, census.totals)
-                                       : TextReport(census.run, census.totals));
-    if (!args.svg.empty()) WriteOutput(args.svg, ChartOf(cells));
-    return kDone;
+    return WriteReports(args, cells, IsSweep(args));
 }
 
-int SweepRuleSets(const Arguments& args) {
-    std::vector<Counted> cells = CellsOf(args);
-    const std::uint64_t doneTo = PlayCells(args, cells);
-    if (doneTo < args.played.to) return SayInterrupted(args, doneTo);
-    std::string lines;
-    if (args.json)
-        lines = SweepJson(cells);
+int WriteReports(const Arguments& args, const std::vector<Counted>& cells, bool sweep) {
+    std::string text;
+    if (!sweep)
+        text = args.json ? JsonReport(cells[0].run, cells[0].totals)
+                         : TextReport(cells[0].run, cells[0].totals);
+    else if (args.json)
+        text = SweepJson(cells);
     else
-        for (const Counted& cell : cells) lines += SweepLine(cell.run, cell.totals);
-    WriteOutput(args.output, lines);
+        for (const Counted& cell : cells) text += SweepLine(cell.run, cell.totals);
+    WriteOutput(args.output, text);
     if (!args.svg.empty()) WriteOutput(args.svg, ChartOf(cells));
     return kDone;
 }
