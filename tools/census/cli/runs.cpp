@@ -91,8 +91,11 @@ std::uint64_t Resume(const Arguments& args, std::vector<Counted>& cells) {
     };
     if (was.from != now.from || was.to != now.to || was.fairSeed != now.fairSeed)
         refuse(WhatWasPlayed(was) + ", not " + WhatWasPlayed(now));
+    auto ruleSets = [](std::size_t n) {
+        return std::to_string(n) + (n == 1 ? " rule set" : " rule sets");
+    };
     if (saved.size() != cells.size())
-        refuse(std::to_string(saved.size()) + " rule sets, not " + std::to_string(cells.size()));
+        refuse(ruleSets(saved.size()) + ", not " + ruleSets(cells.size()));
     const std::uint64_t doneTo = saved[0].run.doneTo.value_or(was.to);
     for (std::size_t r = 0; r < cells.size(); ++r) {
         const Played& cellWas = saved[r].run.played;
@@ -129,10 +132,6 @@ int SayInterrupted(const Arguments& args, std::uint64_t doneTo) {
                      deals, done.c_str(), args.checkpoint.c_str());
     return kInterrupted;
 }
-
-}  // namespace
-
-namespace {
 
 // Plays the rule sets of the cells together, from where their checkpoint got, and keeps the
 // checkpoint as they go. Returns where the deals done in order end; the cells hold their totals
