@@ -68,8 +68,6 @@ Played WholeOf(const Played& part);
 struct Running {
     int jobs = 1;
     std::uint32_t checkEvery = 4096;
-
-    bool operator==(const Running&) const = default;
 };
 
 // What a census calls as it runs.
