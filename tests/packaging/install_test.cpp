@@ -33,14 +33,16 @@ TEST(Install, PutsTheProgramsAndTheirManualPagesInTheUsualFolders) {
                          "share/bash-completion/completions/pasianssi-census",
                          "share/bash-completion/completions/pasianssi-replay",
                          "share/man/man1/pasianssi-census.1", "share/man/man1/pasianssi-replay.1",
-                         "share/man/man6/pasianssi.6", "share/pasianssi/census-array.sbatch",
-                         "share/pasianssi/census-merge.sh", "share/pasianssi/census-parallel.sh",
-                         "share/pasianssi/census-run.sh", "share/pasianssi/census-slurm.sh"}));
+                         "share/man/man6/pasianssi.6", "share/man/man7/pasianssi-cluster.7",
+                         "share/pasianssi/census-array.sbatch", "share/pasianssi/census-merge.sh",
+                         "share/pasianssi/census-parallel.sh", "share/pasianssi/census-run.sh",
+                         "share/pasianssi/census-slurm.sh"}));
     std::filesystem::remove_all(prefix);
 }
 
 TEST(Install, ManualPagesRenderWithoutWarnings) {
-    for (const char* page : {"pasianssi.6", "pasianssi-census.1", "pasianssi-replay.1"}) {
+    for (const char* page :
+         {"pasianssi.6", "pasianssi-census.1", "pasianssi-replay.1", "pasianssi-cluster.7"}) {
         RunResult run =
             RunCommand("", std::string("groff -man -ww -z '" PASIANSSI_BUILD "/man/") + page + "'");
         EXPECT_EQ(run.status, 0) << page;
@@ -85,6 +87,31 @@ TEST(Install, ManualPagesAndHelpNameTheSameOptions) {
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(line.size(), 80u) << page << ": " << line;
     }
+}
+
+// The job scripts share one page: each script's usage line is in its synopsis, and the options
+// their --help texts list are those that the page gives an entry of its own.
+TEST(Install, TheJobScriptsPageAndTheirHelpAgree) {
+    RunResult page = RunCommand("", "groff -man -Tascii -P-cbou '" PASIANSSI_BUILD
+                                    "/man/pasianssi-cluster.7' | sed -n '/^SYNOPSIS/,/^DESC/p'");
+    ASSERT_EQ(page.status, 0);
+    std::ifstream file(PASIANSSI_SOURCE "/man/pasianssi-cluster.7");
+    std::string manual((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::set<std::string> helped;
+    for (const char* script :
+         {"census-parallel.sh", "census-slurm.sh", "census-array.sbatch", "census-merge.sh"}) {
+        RunResult help = RunCommand(
+            "", std::string("bash '" PASIANSSI_SOURCE "/tools/cluster/") + script + "' --help");
+        EXPECT_EQ(help.status, 0) << script;
+        std::string usage = help.out.substr(0, help.out.find('\n'));
+        ASSERT_TRUE(usage.starts_with("usage: ")) << script << ": " << help.out;
+        EXPECT_NE(page.out.find("       " + usage.substr(7) + "\n"), std::string::npos)
+            << script << ": " << usage;
+        std::set<std::string> options = Options(help.out, std::regex("\n  (-[^ ]*)"));
+        EXPECT_FALSE(options.empty()) << script;
+        helped.insert(options.begin(), options.end());
+    }
+    EXPECT_EQ(helped, Options(manual, std::regex("\n\\.TP\n([^\n]*)")));
 }
 
 TEST(Install, TheToolsTellTheirVersion) {

@@ -12,9 +12,16 @@
 #SBATCH --requeue
 #SBATCH --open-mode=append
 set -euo pipefail
-dir=$1
+if [[ ${1-} == --help ]]; then
+    echo "usage: census-array.sbatch DIR [K]"
+    echo "Plays part K of the census recorded in DIR (K is a Slurm array task's index)."
+    echo
+    echo "  --help  this text"
+    exit 0
+fi
+dir=${1-}
 part=${2-${SLURM_ARRAY_TASK_ID-}}
-if [[ -z $part ]]; then
+if [[ -z $dir || -z $part ]]; then
     echo "usage: sbatch --array=1-N census-array.sbatch DIR, or census-array.sbatch DIR K" >&2
     exit 2
 fi

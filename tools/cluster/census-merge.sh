@@ -6,6 +6,17 @@
 #   census-merge.sh DIR
 #SBATCH --job-name=pasianssi-census-merge
 set -euo pipefail
+if [[ ${1-} == --help ]]; then
+    echo "usage: census-merge.sh DIR"
+    echo "Merges the parts of the census recorded in DIR into DIR/census.json and census.svg."
+    echo
+    echo "  --help  this text"
+    exit 0
+fi
+if (($# != 1)); then
+    echo "usage: census-merge.sh DIR" >&2
+    exit 2
+fi
 dir=$1
 mapfile -d '' -t run <"$dir/run"
 reports=()

@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd -- "$(dirname -- "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR
 source "$here/census-run.sh"
-read_run census-parallel.sh "$@"
+read_run census-parallel.sh "Plays a census in N parts as jobs of GNU parallel and merges them." "$@"
 record_run
 # The jobs' command is fixed text: the folders reach it as variables of its environment, the
 # part number as parallel's own quoted argument, and nothing of them is parsed as a command.

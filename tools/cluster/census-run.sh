@@ -2,9 +2,10 @@
 # Sourced by census-parallel.sh and census-slurm.sh: the checks and the record of a run, before
 # anything is started or submitted.
 #
-#   read_run SCRIPT [--start-over] DIR N [census options]
+#   read_run SCRIPT WHAT [--start-over] DIR N [census options]
 #   record_run
 #
+# WHAT is the line of --help that says what SCRIPT does.
 # read_run checks the arguments and writes nothing: it sets dir (made absolute, so that it means
 # the same on every host), parts, census (the options) and start_over. record_run records N and
 # the census options in DIR/run, NUL-separated, for the parts and the merge to read: no argument
@@ -14,7 +15,19 @@
 
 read_run() {
     script=$1
-    shift
+    local what=$2
+    shift 2
+    if [[ ${1-} == --help ]]; then
+        echo "usage: $script [--start-over] DIR N [census options]"
+        echo "$what"
+        echo
+        echo "  --start-over  remove the parts of another run that DIR holds"
+        echo "  --help        this text"
+        echo
+        echo "The census options are pasianssi-census's; see pasianssi-census(1) and"
+        echo "pasianssi-cluster(7)."
+        exit 0
+    fi
     start_over=no
     if [[ ${1-} == --start-over ]]; then
         start_over=yes

@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd -- "$(dirname -- "$0")" && pwd)
 # shellcheck source-path=SCRIPTDIR
 source "$here/census-run.sh"
-read_run census-slurm.sh "$@"
+read_run census-slurm.sh "Submits a census in N parts as a Slurm job array, and their merge." "$@"
 # Slurm reads % in a log file's name as a pattern (%% is one %), and a backslash anywhere in it
 # as a sign to read no pattern at all, which leaves no way to number the tasks' logs.
 if [[ $dir == *\\* ]]; then
