@@ -2,7 +2,8 @@
 # and plays; `make test` installs what the tests need and runs the whole suite in a release build
 # and in a sanitizer build, then fuzzes; `make` builds everything in build/release; `make
 # install PREFIX=DIR` installs the program, the tools and their manual pages; `make windows`
-# cross-builds pasianssi.exe; `make package` makes the Debian package and the Windows zip.
+# cross-builds pasianssi.exe; `make package` builds the Debian package with dpkg-buildpackage
+# and makes the Windows zip.
 .PHONY: all run test release program windows sanitize fuzz coverage bench install package clean
 
 SHELL := bash
@@ -11,14 +12,18 @@ SHELL := bash
 FUZZ_SECONDS ?= 30
 PREFIX ?= /usr/local
 
-# The Debian packages each command needs.
-PROGRAM_PACKAGES := cmake ninja-build g++
-TOOL_PACKAGES := $(PROGRAM_PACKAGES) libhwy-dev libcli11-dev nlohmann-json3-dev
+# The Debian packages each command needs. The program and the tools are built from the Debian
+# package's Build-Depends, read from debian/control but for the debhelper add-ons that only the
+# package's build uses; the program alone needs only the build tools among them.
+open := (
+BUILD_DEPENDS := $(shell awk '/^Build-Depends:/ { f = 1; next } f && /^ / { print; next } { f = 0 }' \
+	debian/control | sed 's/[ ,]//g; s/$(open).*//')
+TOOL_PACKAGES := $(filter-out debhelper-compat dh-sequence-%,$(BUILD_DEPENDS))
+PROGRAM_PACKAGES := $(filter cmake ninja-build g++,$(TOOL_PACKAGES))
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix
 TEST_PACKAGES := $(TOOL_PACKAGES) $(WINDOWS_PACKAGES) libgtest-dev googletest binutils valgrind \
 	clang libclang-rt-dev chromium groff-base wine wine64 slurm-wlm munge parallel shellcheck \
 	dpkg-dev lintian man-db
-PACKAGE_PACKAGES := $(TOOL_PACKAGES) $(WINDOWS_PACKAGES) dpkg-dev
 BENCH_PACKAGES := $(TOOL_PACKAGES) libbenchmark-dev time
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)
@@ -64,10 +69,17 @@ install: build
 	cmake --build --preset release --target pasianssi pasianssi-census pasianssi-replay completions
 	cmake --install build/release --prefix "$(PREFIX)"
 
-# The Debian package and the Windows zip, in build/package, from the release and Windows builds.
-package: release windows
-	$(call install,$(PACKAGE_PACKAGES))
-	@packaging/package.sh build/release build/windows build/package
+# The Debian package, built by dpkg-buildpackage from a copy of the tree, and the Windows zip from
+# the Windows build, in build/package; dpkg-checkbuilddeps asks whether the package's
+# Build-Depends are met, and apt installs them when not.
+package: windows
+	$(call install,dpkg-dev)
+	@dpkg-checkbuilddeps >/dev/null 2>&1 || { \
+		echo "== Installing the Build-Depends of debian/control"; \
+		$(SUDO) apt-get update -qq; \
+		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq ./ >/dev/null; }
+	@echo "== Building the Debian package and the Windows zip (build/package)"
+	@packaging/package.sh build/windows build/package
 
 program: build
 	$(call install,$(PROGRAM_PACKAGES))
@@ -89,9 +101,10 @@ sanitize: build
 
 test: build
 	$(call install,$(TEST_PACKAGES))
-	@$(MAKE) --no-print-directory windows
+	@$(MAKE) --no-print-directory package
 	@echo "== Building the release build (build/release), warnings as errors"
-	$(call build,release,-DPASIANSSI_WERROR=ON -DPASIANSSI_WINDOWS_BUILD=$(CURDIR)/build/windows)
+	$(call build,release,-DPASIANSSI_WERROR=ON -DPASIANSSI_WINDOWS_BUILD=$(CURDIR)/build/windows \
+		-DPASIANSSI_PACKAGES=$(CURDIR)/build/package)
 	@echo "== Running the tests in the release build, the Windows ones under Wine"
 	$(call run_tests,release)
 	@echo "== Building with AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize)"

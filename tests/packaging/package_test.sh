@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# The packages of make package, made from this build and checked as a user meets them: lintian
-# on the Debian package with no error and no warning, the Windows zip's files, and the package
-# installed, used and removed again with dpkg in a root of its own, leaving nothing behind.
-#   package_test.sh BUILD WINDOWS   (BUILD holds the release build, WINDOWS the Windows build)
+# The packages that make package made, checked as a user meets them: lintian on the Debian
+# package with no error and no warning, the Windows zip's files, and the package installed, used
+# and removed again with dpkg in a root of its own, leaving nothing behind.
+#   package_test.sh PACKAGES OUT   (PACKAGES holds them, OUT is the test's own folder)
 set -euo pipefail
-build=$(cd "$1" && pwd)
-windows=$(cd "$2" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-out=$build/package-test
+packages=$(cd "$1" && pwd)
+out=$2
 rm -rf "$out"
-mapfile -t made < <("$here/../../packaging/package.sh" "$build" "$windows" "$out")
-deb=${made[0]}
-zip=${made[1]}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+version=$(dpkg-parsechangelog -l "$(dirname "$0")/../../debian/changelog" -S Version)
+deb=$packages/pasianssi_${version}_amd64.deb
+zip=$packages/pasianssi-$version-windows-x86_64.zip
 
 fail() {
     echo "$*"
@@ -58,6 +58,13 @@ echo "a small census: $digest"
 manual=$(MANPATH=$root/usr/share/man man -w pasianssi-census)
 [[ $manual == "$root/usr/share/man/man1/pasianssi-census.1.gz" ]] || fail "man -w: $manual"
 echo "man -w pasianssi-census: $manual"
+manual=$(MANPATH=$root/usr/share/man man -w 7 pasianssi-cluster)
+[[ $manual == "$root/usr/share/man/man7/pasianssi-cluster.7.gz" ]] || fail "man -w: $manual"
+echo "man -w 7 pasianssi-cluster: $manual"
+usage=$("$root/usr/share/pasianssi/census-slurm.sh" --help | head -n 1)
+[[ $usage == "usage: census-slurm.sh [--start-over] DIR N [census options]" ]] ||
+    fail "the job scripts: $usage"
+echo "$usage"
 bash -c 'source "$1/usr/share/bash-completion/completions/pasianssi-census" && complete -p pasianssi-census' \
     _ "$root"
 "${dpkg[@]}" --purge pasianssi >/dev/null
