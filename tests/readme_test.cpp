@@ -1,11 +1,14 @@
-// The README's examples, run against the build: every command written as "$ command" in a
-// ```console block, from the top of the source tree, must write exactly the lines that follow
-// it; in a block marked "console output-varies" the commands must only succeed.
+// The documents' examples, run against the build: every command written as "$ command" in a
+// ```console block of the README, CONTRIBUTING.md or docs/*.md, from the top of the source tree,
+// must write exactly the lines that follow it; in a block marked "console output-varies" the
+// commands must only succeed.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,15 +21,34 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// The documents, as paths from the top of the source tree.
+std::vector<std::string> Documents() {
+    std::vector<std::string> documents{"README.md", "CONTRIBUTING.md"};
+    std::vector<std::string> docs;
+    for (const auto& entry : fs::directory_iterator(PASIANSSI_SOURCE "/docs"))
+        if (entry.path().extension() == ".md")
+            docs.push_back("docs/" + entry.path().filename().string());
+    std::sort(docs.begin(), docs.end());
+    documents.insert(documents.end(), docs.begin(), docs.end());
+    return documents;
+}
+
+std::string Text(const std::string& document) {
+    std::ifstream file(PASIANSSI_SOURCE "/" + document);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 struct Example {
-    int line;  // of the command in the README
+    std::string place;  // the document and the line of the command
     std::string command;
     std::string output;
     bool outputVaries;
 };
 
-std::vector<Example> Examples() {
-    std::ifstream readme(PASIANSSI_SOURCE "/README.md");
+std::vector<Example> Examples(const std::string& document) {
+    std::ifstream readme(PASIANSSI_SOURCE "/" + document);
     std::vector<Example> examples;
     std::string text;
     bool inExample = false, varies = false, inBlock = false;
@@ -39,7 +61,8 @@ std::vector<Example> Examples() {
         }
         if (!inExample) continue;
         if (text.starts_with("$ ")) {
-            examples.push_back({number, text.substr(2), "", varies});
+            examples.push_back(
+                {document + ":" + std::to_string(number), text.substr(2), "", varies});
         } else if (!examples.empty()) {
             examples.back().output += text + "\n";
         }
@@ -47,9 +70,13 @@ std::vector<Example> Examples() {
     return examples;
 }
 
-TEST(Readme, ExamplesWriteWhatTheReadmeShows) {
-    std::vector<Example> examples = Examples();
-    ASSERT_GE(examples.size(), 5u);
+TEST(Readme, ExamplesWriteWhatTheDocumentsShow) {
+    std::vector<Example> examples;
+    for (const std::string& document : Documents()) {
+        std::vector<Example> more = Examples(document);
+        examples.insert(examples.end(), more.begin(), more.end());
+    }
+    ASSERT_GE(examples.size(), 20u);
     char script[] = "/tmp/readme-example-XXXXXX";
     int fd = mkstemp(script);
     ASSERT_GE(fd, 0);
@@ -58,7 +85,7 @@ TEST(Readme, ExamplesWriteWhatTheReadmeShows) {
         std::ofstream(script, std::ios::trunc) << "cd '" PASIANSSI_SOURCE "'\n"
                                                << example.command << "\n";
         RunResult run = RunCommand("", std::string("bash ") + script);
-        SCOPED_TRACE(testing::Message() << "README.md:" << example.line << ": " << example.command);
+        SCOPED_TRACE(testing::Message() << example.place << ": " << example.command);
         EXPECT_EQ(run.status, 0) << run.err;
         if (!example.outputVaries) {
             EXPECT_EQ(run.out, example.output);
@@ -67,10 +94,28 @@ TEST(Readme, ExamplesWriteWhatTheReadmeShows) {
     unlink(script);
 }
 
-// The names in the list items ("- `name`: ...") that follow the line starting with `heading`, up
-// to the first line that is neither a list item nor its continuation.
+// Each document is reached from the README, and every link between the documents names a file
+// that exists.
+TEST(Readme, LinksEveryDocumentAndOnlyFilesThatExist) {
+    const std::string readme = Text("README.md");
+    const std::regex link("\\]\\(([^)#]+)[^)]*\\)");
+    for (const std::string& document : Documents()) {
+        if (document != "README.md") {
+            EXPECT_NE(readme.find("](" + document + ")"), std::string::npos) << document;
+        }
+        const std::string text = Text(document);
+        const fs::path folder = fs::path(PASIANSSI_SOURCE) / fs::path(document).parent_path();
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), link);
+             match != std::sregex_iterator(); ++match)
+            EXPECT_TRUE(fs::exists(folder / (*match)[1].str())) << document << ": " << (*match)[0];
+    }
+    EXPECT_LE(std::count(readme.begin(), readme.end(), '\n'), 150);
+}
+
+// The names in the list items ("- `name`: ...") of docs/development.md that follow the line
+// starting with `heading`, up to the first line that is neither a list item nor its continuation.
 std::set<std::string> ListedNames(const std::string& heading) {
-    std::ifstream readme(PASIANSSI_SOURCE "/README.md");
+    std::ifstream readme(PASIANSSI_SOURCE "/docs/development.md");
     std::set<std::string> names;
     std::string line;
     while (std::getline(readme, line) && !line.starts_with(heading)) {
@@ -98,7 +143,6 @@ TEST(Readme, NamesTheFuzzTargetsThatMakeFuzzRuns) {
 }
 
 TEST(Readme, LayoutNamesEveryFolderOfTheTreeAndOnlyFoldersThatExist) {
-    namespace fs = std::filesystem;
     std::set<std::string> named = ListedNames("## Layout");
     EXPECT_GE(named.size(), 5u);
     std::set<std::string> tops;
@@ -109,7 +153,7 @@ TEST(Readme, LayoutNamesEveryFolderOfTheTreeAndOnlyFoldersThatExist) {
     for (const auto& entry : fs::directory_iterator(PASIANSSI_SOURCE)) {
         std::string name = entry.path().filename();
         if (!entry.is_directory() || name == ".git" || name == "build") continue;
-        EXPECT_TRUE(tops.contains(name)) << name << " is not in the README's Layout";
+        EXPECT_TRUE(tops.contains(name)) << name << " is not in the Layout of docs/development.md";
     }
 }
 
