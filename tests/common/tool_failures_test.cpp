@@ -163,6 +163,67 @@ TEST_F(ToolFailures, AGoodFileStaysUntilItsSuccessorIsWhole) {
     std::filesystem::remove_all(dir);
 }
 
+// An output through a symbolic link replaces the file at the end of the link, whole, in that
+// file's folder, and the link stays a link; a link to no file yet makes the file. A write that
+// fails part-way (a file size limit) leaves the file as it was, and nothing beside it.
+TEST_F(ToolFailures, AnOutputThroughALinkReplacesItsTargetWhole) {
+    const std::string dir = PASIANSSI_BUILD "/tool-failures-links";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/reports");
+    const std::string target = dir + "/reports/census.svg";
+    std::filesystem::create_symlink("reports/census.svg", dir + "/link.svg");
+    std::filesystem::create_symlink("link.svg", dir + "/link-to-link.svg");
+    std::filesystem::create_symlink("reports/new.svg", dir + "/dangling.svg");
+    const std::string census = kCensus + "--merge '" + Report() + "' --svg ";
+    for (const char* link : {"/link.svg", "/link-to-link.svg"}) {
+        std::filesystem::remove(target);
+        RunResult run = RunCommand("", census + "'" + dir + link + "'");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir + link));
+        EXPECT_NE(RunCommand("", "cat '" + target + "'").out.find("</svg>"), std::string::npos);
+    }
+    RunResult made = RunCommand("", census + "'" + dir + "/dangling.svg'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/dangling.svg"));
+    EXPECT_NE(RunCommand("", "cat '" + dir + "/reports/new.svg'").out.find("</svg>"),
+              std::string::npos);
+    const std::string kept = RunCommand("", "cat '" + target + "'").out;
+    RunResult cut =
+        RunCommand("", "bash -c \"ulimit -f 2; " + census + "'" + dir + "/link.svg' >/dev/null\"");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "pasianssi-census: cannot write " + dir + "/link.svg: File too large\n");
+    EXPECT_EQ(RunCommand("", "cat '" + target + "'").out, kept);
+    EXPECT_EQ(RunCommand("", "ls '" + dir + "/reports'").out, "census.svg\nnew.svg\n");
+    std::filesystem::remove_all(dir);
+}
+
+// A new file has the mode that the umask leaves, as a shell's redirection would make it, and a
+// file that is replaced keeps its mode.
+TEST_F(ToolFailures, FilesHaveTheModesThatTheUmaskAndTheOldFileGive) {
+    const std::string dir = PASIANSSI_BUILD "/tool-failures-modes";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string merge = kCensus + "--merge '" + Report() + "' --json --output ";
+    auto withUmask = [](const char* mask, const std::string& command) {
+        return RunCommand("", std::string("sh -c \"umask ") + mask + "; " + command + "\"");
+    };
+    ASSERT_EQ(withUmask("077", merge + "'" + dir + "/new.json'").status, 0);
+    std::ofstream(dir + "/old.json") << "old\n";
+    ASSERT_EQ(RunCommand("", "chmod 640 '" + dir + "/old.json'").status, 0);
+    ASSERT_EQ(withUmask("022", merge + "'" + dir + "/old.json'").status, 0);
+    EXPECT_EQ(RunCommand("", "stat -c '%n %a' '" + dir + "/new.json' '" + dir + "/old.json'").out,
+              dir + "/new.json 600\n" + dir + "/old.json 640\n");
+    std::filesystem::remove_all(dir);
+}
+
+// Outputs that name standard output follow one another there in the order given.
+TEST_F(ToolFailures, OutputsToStandardOutputComeInTheOrderGiven) {
+    RunResult run = RunCommand("", kCensus + "--merge '" + Report() + "' --svg /dev/stdout");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("The deals of ticks 0 .. 1999")) << run.out.substr(0, 80);
+    EXPECT_TRUE(run.out.ends_with("</svg>\n")) << run.out;
+}
+
 #ifndef PASIANSSI_SANITIZE
 // Memory that cannot be had is one line and status 1, whichever reader or library asked for it;
 // the replay holds its page and one game, however many games it reads.
@@ -194,6 +255,14 @@ TEST_F(ToolFailures, OutOfMemoryIsOneLineAndStatusOne) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_EQ(run.err, c.says + "\n");
+    }
+    // Two worker threads that run out at once say it once, in one line.
+    for (int run = 0; run < 10; ++run) {
+        RunResult sweep = limited(32000, kCensus +
+                                             "--from 0 --to 2000 --slots 0..55 --hidden 0..55 "
+                                             "--jobs 2 --json >/dev/null");
+        EXPECT_EQ(sweep.status, 1);
+        EXPECT_EQ(sweep.err, "pasianssi-census: out of memory\n");
     }
     std::remove(many.c_str());
     std::remove(longString.c_str());

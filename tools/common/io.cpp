@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -190,19 +191,46 @@ std::string Mebibytes(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
 
+namespace {
+
+// The file that writing to `file` changes: the end of its chain of symbolic links, which need
+// not exist yet. The links of /proc and /dev/fd name open files, not paths, and end the chain.
+std::string LinkTarget(const std::string& file) {
+    constexpr int kMostLinks = 40;  // as the kernel follows them
+    std::string path = file;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat info;
+        if (path.starts_with("/proc/") || path.starts_with("/dev/fd/") ||
+            lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) Fail("cannot write " + file, errno);
+        target.resize(static_cast<std::size_t>(length));
+        if (target.starts_with("/") || path.find('/') == std::string::npos)
+            path = target;
+        else
+            path = path.substr(0, path.rfind('/') + 1) + target;
+    }
+    Fail("cannot write " + file, ELOOP);
+}
+
+}  // namespace
+
 void WriteOutput(const std::string& file, std::string_view text) {
-    if (file == "-") {
+    if (file == "-" || file == "/dev/stdout") {
         Print(text);
-        FinishOutput();
         return;
     }
-    // A file appears whole or not at all; a device, a pipe or a link is written as it is.
+    // A file appears whole or not at all, through any links that lead to it; a device or a pipe
+    // is written as it is.
+    const std::string path = LinkTarget(file);
     struct stat info;
-    if (lstat(file.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
-        ReplaceFile(file, text, file);
+    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        ReplaceFile(path, text, file);
         return;
     }
-    int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) Fail("cannot write " + file, errno);
     try {
         WriteAll(fd, text, file);
@@ -213,11 +241,28 @@ void WriteOutput(const std::string& file, std::string_view text) {
     if (close(fd) != 0) Fail("cannot write " + file, errno);
 }
 
+namespace {
+
+// The mode of a new file, as the umask leaves it; read once, before the tool starts a thread.
+mode_t NewFileMode() {
+    static const mode_t mode = [] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return 0666 & ~mask;
+    }();
+    return mode;
+}
+
+}  // namespace
+
 void ReplaceFile(const std::string& path, std::string_view text, const std::string& name) {
     std::string temporary = path + ".XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) Fail("cannot write " + name, errno);
-    bool written = fchmod(fd, 0644) == 0;
+    // The file keeps the mode it had, as a shell's redirection into it would.
+    struct stat old;
+    bool written =
+        fchmod(fd, stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : NewFileMode()) == 0;
     try {
         if (written) WriteAll(fd, text, name);
     } catch (...) {
@@ -247,6 +292,9 @@ void Print(std::string_view text) {
 }
 
 void FinishOutput() {
+    static bool finished = false;
+    if (finished) return;
+    finished = true;
     if (std::fflush(stdout) != 0) Fail("cannot write standard output", errno);
     if (std::fclose(stdout) != 0) Fail("cannot write standard output", errno);
 }
@@ -338,7 +386,6 @@ bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself) {
     } catch (const CLI::CallForVersion& version) {
         Print(std::string(version.what()) + "\n");
     }
-    FinishOutput();
     return false;
 }
 
@@ -348,16 +395,21 @@ std::string CommandLineError(const CLI::ParseError& error) {
 
 namespace {
 
-const char* toolName = "";
+// "NAME: out of memory", made before it is needed.
+char outOfMemory[128];
+std::size_t outOfMemoryLength = 0;
 
 // Memory that cannot be had ends the tool at once, in whatever thread and library asked for it,
 // with one line and status 1. Thrown as bad_alloc, it would unwind through code that may need
 // memory again on its way (a JSON parser does), and end in terminate; written here, the line
-// needs none, and neither does _exit.
+// needs none, and neither does _exit. The first thread to come here says it, in one write; any
+// other waits for the end.
 void OutOfMemory() {
-    constexpr std::string_view kSays = ": out of memory\n";
-    if (write(STDERR_FILENO, toolName, std::strlen(toolName)) >= 0 &&
-        write(STDERR_FILENO, kSays.data(), kSays.size()) >= 0) {
+    static std::atomic_flag said = ATOMIC_FLAG_INIT;
+    if (said.test_and_set()) {
+        for (;;) pause();
+    }
+    if (write(STDERR_FILENO, outOfMemory, outOfMemoryLength) >= 0) {
     }
     _exit(kIoFailed);
 }
@@ -365,16 +417,22 @@ void OutOfMemory() {
 }  // namespace
 
 int RunTool(const char* name, const std::function<int()>& body) {
-    toolName = name;
+    int length = std::snprintf(outOfMemory, sizeof outOfMemory, "%s: out of memory\n", name);
+    outOfMemoryLength = std::min(static_cast<std::size_t>(length), sizeof outOfMemory - 1);
     std::set_new_handler(OutOfMemory);
+    NewFileMode();
     // A reader that goes away ends the tool at its next write, quietly, as it ends any filter,
-    // whatever the disposition the tool was started with.
+    // whatever the disposition the tool was started with. A file that may grow no more is a
+    // write that fails, said as such, with the file it was writing removed.
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_IGN);
     auto say = [name](const char* what, const char* more = "") {
         std::fprintf(stderr, "%s: %s%s\n", name, what, more);
     };
     try {
-        return body();
+        int status = body();
+        FinishOutput();
+        return status;
     } catch (const CLI::ParseError& error) {
         say(CommandLineError(error).c_str());
         return kBadInput;

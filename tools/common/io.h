@@ -66,18 +66,19 @@ std::string ReadInput(const std::string& file, std::size_t most, const std::stri
 // "1 MiB", "16 MiB": a bound in messages.
 std::string Mebibytes(std::size_t bytes);
 
-// Writes text to FILE, replacing what it held, or to standard output for "-". A file that is
-// none yet or a regular one is replaced whole (ReplaceFile); anything else (a device, a pipe, a
-// link) is written in place. Either is flushed and closed before this returns.
+// Writes text to FILE, replacing what it held, or to standard output for "-" and /dev/stdout,
+// after what it already holds. A file that is none yet or a regular one, also at the end of
+// symbolic links (which stay links), is replaced whole (ReplaceFile); a device or a pipe is
+// written in place. A file is flushed and closed before this returns.
 void WriteOutput(const std::string& file, std::string_view text);
 
 // Writes text to a new file of a unique name beside path, created exclusively, and renames it over
-// path: whoever reads path sees the old text or the new, whole, and nothing else. name is how
-// messages call the file.
+// path: whoever reads path sees the old text or the new, whole, and nothing else. The file keeps
+// the mode it had; a new one has the mode the umask leaves. name is how messages call the file.
 void ReplaceFile(const std::string& path, std::string_view text, const std::string& name);
 
 // Output that comes a piece at a time: standard output, buffered. FinishOutput flushes and
-// closes it; until then a failure may show at any later Print.
+// closes it, once, as RunTool does at the end; until then a failure may show at any later Print.
 void Print(std::string_view text);
 void FinishOutput();
 
@@ -90,7 +91,7 @@ bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself = 
 // A bad command line in the tools' own words, on one line, its bytes escaped.
 std::string CommandLineError(const CLI::ParseError& error);
 
-// Runs a tool's body, and turns what the body throws into one
-// line on standard error, "NAME: what", and the exit status of its kind. The body returns the
-// status of a run that went as asked.
+// Runs a tool's body, finishes standard output, and turns what the body throws into one line on
+// standard error, "NAME: what", and the exit status of its kind. The body returns the status of
+// a run that went as asked.
 int RunTool(const char* name, const std::function<int()>& body);
