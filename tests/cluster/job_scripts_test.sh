@@ -86,13 +86,18 @@ hostile=$'a b\'c"d;touch PWNED;:$(touch PWNED)`touch PWNED`%j{}\\'
 (cd "$work" && "$scripts/census-parallel.sh" "$hostile" 2 --to 20000 --passes 7)
 expect_whole "GNU parallel, a hostile folder name" "$work/$hostile/census.json" --to 20000 --passes 7
 
-# The parts of an earlier run in the folder are refused, and go only when told.
+# The parts of an earlier run in the folder are refused, and go only when told; a file of the
+# user's own is neither a part nor removed.
 stale=$work/stale
+mkdir -p "$stale"
+echo "the plan" >"$stale/part-of-plan.txt"
 "$scripts/census-parallel.sh" "$stale" 3 --to 900
 expect_refusal "holds the parts of another run" "$scripts/census-parallel.sh" "$stale" 2 --to 600
 expect_whole "the earlier run kept" "$stale/census.json" --to 900
 "$scripts/census-parallel.sh" --start-over "$stale" 2 --to 600
 expect_whole "a run started over" "$stale/census.json" --to 600
+[[ $(cd "$stale" && echo part-*) == "part-1.checkpoint part-1.checkpoint.lock part-1.json part-2.checkpoint part-2.checkpoint.lock part-2.json part-of-plan.txt" ]] ||
+    { echo "the run started over left: $(cd "$stale" && echo part-*)"; exit 1; }
 # A merge that is refused keeps the good report there was.
 cp "$stale/census.json" "$work/kept.json"
 echo '{}' >"$stale/part-2.json"

@@ -9,9 +9,10 @@
 # read_run checks the arguments and writes nothing: it sets dir (made absolute, so that it means
 # the same on every host), parts, census (the options) and start_over. record_run records N and
 # the census options in DIR/run, NUL-separated, for the parts and the merge to read: no argument
-# is ever handed through a shell again. A DIR that holds the parts of another run is refused
-# unless --start-over was given, which removes them; census.json and census.svg stay until the
-# new run's merge replaces them whole.
+# is ever handed through a shell again. A DIR that holds the parts of another run (the reports,
+# checkpoints and logs of the parts its DIR/run records) is refused unless --start-over was
+# given, which removes those files and no other; census.json and census.svg stay until the new
+# run's merge replaces them whole.
 
 read_run() {
     script=$1
@@ -58,9 +59,28 @@ read_run() {
     pasianssi-census "${census[@]}" --part "1/$parts" --json --quiet --dry-run >/dev/null
 }
 
+# The files of the run that DIR/run records, as many as there are: its parts' reports,
+# checkpoints, their locks and their logs.
+recorded_files() {
+    recorded=()
+    [[ -e $dir/run ]] || return 0
+    local record k file
+    mapfile -d '' -t record <"$dir/run"
+    if ! [[ ${record[0]-} =~ ^[1-9][0-9]*$ ]]; then
+        echo "$script: $dir/run is not the record of a run" >&2
+        exit 2
+    fi
+    for ((k = 1; k <= record[0]; ++k)); do
+        for file in "$dir/part-$k".{json,checkpoint,checkpoint.lock,log}; do
+            [[ -e $file ]] && recorded+=("$file")
+        done
+    done
+    return 0
+}
+
 record_run() {
     mkdir -p -- "$dir"
-    local record file
+    local record
     record=$(mktemp -- "$dir/run.XXXXXX")
     chmod 644 -- "$record"
     printf '%s\0' "$parts" "${census[@]}" >"$record"
@@ -68,12 +88,14 @@ record_run() {
         rm -f -- "$record"
         return
     fi
-    for file in "$dir"/part-*; do
-        [[ -e $file && $start_over == no ]] || continue
-        rm -f -- "$record"
-        echo "$script: $dir holds the parts of another run; --start-over removes them" >&2
-        exit 2
-    done
-    rm -f -- "$dir"/part-*
+    recorded_files
+    if ((${#recorded[@]} > 0)); then
+        if [[ $start_over == no ]]; then
+            rm -f -- "$record"
+            echo "$script: $dir holds the parts of another run; --start-over removes them" >&2
+            exit 2
+        fi
+        rm -f -- "${recorded[@]}"
+    fi
     mv -- "$record" "$dir/run"
 }
