@@ -65,8 +65,10 @@ Played WholeOf(const Played& part);
 
 // How a census runs: its worker threads, and how often a deal is played on the reference as
 // well: one in checkEvery, at places that differ from run to run; 1 checks every deal.
+constexpr int kMostJobs = 256;
+
 struct Running {
-    int jobs = 1;
+    int jobs = 1;  // 1..kMostJobs
     std::uint32_t checkEvery = 4096;
 };
 

@@ -252,8 +252,39 @@ TEST(Merge, RefusesAReportThatNoCensusWrote) {
                   for (auto& count : r["endings"]) count = 0;
                   for (auto& count : r["cardsPlayed"]) count = 0;
                   r["winsByPass"] = nlohmann::json::array();
+                  r["winPercentage"] = nullptr;
+                  r["wilson95"] = {0.0, 100.0};
               },
               "the checkpoint of a census that has not finished"},
+             {"ticks and fair decks at once",
+              [](Json& r) { r["fair"] = 5000, r["first"] = 0, r["seed"] = 1; },
+              "field 'from' does not go with 'fair': a report is of ticks or of fair decks"},
+             {"a seed of ticks", [](Json& r) { r["seed"] = 1; },
+              "field 'seed' goes only with 'fair'"},
+             {"a part of fair decks in a report of ticks",
+              [](Json& r) {
+                  r["part"] = {{"k", 1}, {"n", 1}, {"fair", 5000}, {"first", 5000}};
+              },
+              "field 'part': a part of fair decks in a report of ticks"},
+             {"merged from more reports than deals", [](Json& r) { r["merged"] = UINT64_MAX; },
+              "field 'merged': expected a whole number from 1 to 5000"},
+             {"a merged report with a rate", [](Json& r) { r["merged"] = 2; },
+              "field 'gamesPerSecond' does not go with 'merged'"},
+             {"a win percentage in words", [](Json& r) { r["winPercentage"] = "high"; },
+              "field 'winPercentage': expected the figure of its counts"},
+             {"a win percentage of other counts", [](Json& r) { r["winPercentage"] = 50.0; },
+              "field 'winPercentage': expected the figure of its counts"},
+             {"an interval of words",
+              [](Json& r) {
+                  r["wilson95"] = {"a", "b"};
+              },
+              "field 'wilson95[0]': expected the figure of its counts"},
+             {"jobs in words", [](Json& r) { r["jobs"] = "two"; },
+              "field 'jobs': expected a whole number from 1 to 256"},
+             {"a kernel by number", [](Json& r) { r["kernel"] = 42; },
+              "field 'kernel': expected a string"},
+             {"a rate below 0", [](Json& r) { r["gamesPerSecond"] = -5; },
+              "field 'gamesPerSecond': expected a whole number from 0 up"},
          }) {
         nlohmann::ordered_json changed = report;
         e.edit(changed);
@@ -262,6 +293,15 @@ TEST(Merge, RefusesAReportThatNoCensusWrote) {
         ExpectOneLineRefusal(run, 2, e.says, e.what);
         EXPECT_TRUE(run.err.starts_with("pasianssi-census: " + edited + " ")) << run.err;
     }
+    // Seconds that JSON carries may add up past what it carries.
+    nlohmann::ordered_json slow = report, slowLow = nlohmann::ordered_json::parse(
+                                              RunCommand("", "cat '" + low + "'").out);
+    slow["seconds"] = slowLow["seconds"] = 1.5e308;
+    std::ofstream(edited, std::ios::trunc) << slow.dump();
+    std::ofstream(dir + "/slow-low.json", std::ios::trunc) << slowLow.dump();
+    ExpectOneLineRefusal(Census("--merge '" + dir + "/slow-low.json' '" + edited + "'"), 2,
+                         "the seconds of the reports add up past any number a report can hold",
+                         "seconds");
     const std::string one = text.str();
     std::string many = "[";
     for (int report = 1; report <= 1597; ++report) many.append(report > 1 ? "," : "").append(one);

@@ -331,7 +331,7 @@ void AddOutput(CLI::App& app, Arguments& args) {
 void AddRunning(CLI::App& app, Arguments& args) {
     const char* running = "Running";
     app.add_option("--jobs", args.running.jobs, "worker threads (default: all cores)")
-        ->transform(Whole(1, 256))
+        ->transform(Whole(1, kMostJobs))
         ->type_name("N")
         ->group(running);
     app.add_option("--checkpoint", args.checkpoint,

@@ -144,6 +144,9 @@ class ReportReader {
     }
 
     bool Has(const std::string& key) const { return report_.contains(key); }
+    bool Has(const char* object, const char* key) const {
+        return report_.contains(object) && report_[object].contains(key);
+    }
 
     std::uint64_t Whole(const std::string& path, std::uint64_t least, std::uint64_t most) const {
         return WholeValue(path, Field(path), least, most);
@@ -224,8 +227,32 @@ Rules ReadRules(const ReportReader& in) {
     return rules;
 }
 
+// A report is of ticks or of fair decks, and its part of the same, never both.
+void CheckTicksOrFair(const ReportReader& in, const char* object) {
+    auto has = [&](const char* key) {
+        return object == nullptr ? in.Has(key) : in.Has(object, key);
+    };
+    auto name = [&](const char* key) {
+        return object == nullptr ? std::string(key) : Path(object, key);
+    };
+    const bool fair = has(field::kFair);
+    for (const char* key : {field::kFrom, field::kTo, field::kFirst, field::kSeed}) {
+        bool ofFair = key == field::kFirst || key == field::kSeed;
+        if (has(key) && ofFair != fair)
+            throw std::runtime_error("field '" + name(key) + "' " +
+                                     (fair ? "does not go with '" + name(field::kFair) +
+                                                 "': a report is of ticks or of fair decks"
+                                           : "goes only with '" + name(field::kFair) + "'"));
+    }
+}
+
 // The whole of a part, which must be the whole that the part's deals are that part of.
 PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
+    CheckTicksOrFair(in, field::kPart);
+    if (in.Has(field::kPart, field::kFair) != played.fairSeed.has_value())
+        throw std::runtime_error(std::string("field '") + field::kPart + "': a part of " +
+                                 (played.fairSeed ? "ticks in a report of fair decks"
+                                                  : "fair decks in a report of ticks"));
     PartOfWhole part;
     if (played.fairSeed) {
         std::uint64_t decks = in.Whole(Path(field::kPart, field::kFair), 1, UINT64_MAX);
@@ -247,6 +274,7 @@ PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
 }
 
 Played ReadPlayed(const ReportReader& in) {
+    CheckTicksOrFair(in, nullptr);
     Played played;
     if (in.Has(field::kFair)) {
         std::uint64_t decks = in.Whole(field::kFair, 1, UINT64_MAX);
@@ -292,6 +320,48 @@ void CheckCounts(const Rules& rules, const CensusTotals& t) {
                " iterations");
 }
 
+// The figures a report gives beside its counts are those of its counts: the share of games won
+// and its interval (none for no games).
+void CheckFigures(const ReportReader& in, const CensusTotals& t) {
+    double low, high;
+    WilsonInterval(Wins(t), t.games, low, high);
+    auto check = [&](const std::string& path, const Json& value, double expected) {
+        bool agrees = std::isnan(expected)
+                          ? value.is_null()
+                          : value.is_number() && std::abs(value.get<double>() - expected) <=
+                                                     1e-9 * std::max(1.0, std::abs(expected));
+        if (!agrees)
+            ReportReader::Wrong(path, "the figure of its counts, " + Json(expected).dump(), value);
+    };
+    check(field::kWinPercentage, in.Field(field::kWinPercentage), WinPercentage(t));
+    const Json& interval = in.Field(field::kWilson95);
+    if (!interval.is_array() || interval.size() != 2)
+        ReportReader::Wrong(field::kWilson95, "a list of the interval's two ends", interval);
+    check(std::string(field::kWilson95) + "[0]", interval[0], low);
+    check(std::string(field::kWilson95) + "[1]", interval[1], high);
+}
+
+// How a run ran: its rate, the vector unit it played on and its worker threads, which a merged
+// report, which ran nothing itself, does not claim.
+void CheckHowItRan(const ReportReader& in) {
+    for (const char* key : {field::kGamesPerSecond, field::kKernel, field::kJobs}) {
+        if (!in.Has(key)) continue;
+        if (in.Has(field::kMerged))
+            throw std::runtime_error("field '" + std::string(key) + "' does not go with '" +
+                                     field::kMerged + "': a merged report ran nothing itself");
+    }
+    if (in.Has(field::kGamesPerSecond)) in.Whole(field::kGamesPerSecond, 0, UINT64_MAX);
+    if (in.Has(field::kJobs)) in.Whole(field::kJobs, 1, kMostJobs);
+    if (in.Has(field::kKernel)) {
+        std::string kernel = in.Text(field::kKernel);
+        if (kernel.empty() ||
+            kernel.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                     "abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+            ReportReader::Wrong(field::kKernel, "the name of a vector unit",
+                                in.Field(field::kKernel));
+    }
+}
+
 Counted ReadReport(const Json& report) {
     ReportReader in(report);
     Counted counted;
@@ -326,8 +396,11 @@ Counted ReadReport(const Json& report) {
         ReportReader::Wrong(field::kDigest, "16 hexadecimal digits", in.Field(field::kDigest));
     t.digest = std::stoull(digest, nullptr, 16);
     CheckCounts(played.rules, t);
+    CheckFigures(in, t);
     counted.run.seconds = in.Seconds(field::kSeconds);
-    if (in.Has(field::kMerged)) counted.run.merged = in.Whole(field::kMerged, 1, UINT64_MAX);
+    // A report merges at most one report a deal.
+    if (in.Has(field::kMerged)) counted.run.merged = in.Whole(field::kMerged, 1, t.games);
+    CheckHowItRan(in);
     return counted;
 }
 

@@ -1,6 +1,7 @@
 #include "merge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -129,6 +130,8 @@ Counted Sum(std::vector<Part>& parts, const std::vector<std::string>& files, boo
         whole.run.seconds += parts[k].counted.run.seconds;
         whole.run.merged += std::max<std::uint64_t>(parts[k].counted.run.merged, 1);
     }
+    if (!std::isfinite(whole.run.seconds))
+        Refuse("the seconds of the reports add up past any number a report can hold");
     return whole;
 }
 
