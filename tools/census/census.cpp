@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -56,18 +57,18 @@ class Census {
           options_(options),
           checkFrom_(std::random_device{}() % options.running.checkEvery) {}
 
-    // Plays blocks until none is left or the census stops. One rule set plays a block at once;
-    // a sweep plays it a chunk of deals at a time under every rule set.
-    void Work() {
+    // Plays blocks until none is left, the census stops or the worker is asked to. One rule set
+    // plays a block at once; a sweep plays it a chunk of deals at a time under every rule set.
+    void Work(const std::stop_token& asked) {
         const std::size_t ruleSets = ruleSets_.size();
         const std::uint32_t atOnce = ruleSets == 1 ? kBlockDeals : SweepDealsAtOnce(ruleSets);
         std::vector<DealOutcome> outcomes(ruleSets * atOnce);
-        for (std::uint64_t b; !stop_ && (b = nextBlock_++) < blocks_;) {
+        for (std::uint64_t b; !Stopping(asked) && (b = nextBlock_++) < blocks_;) {
             std::uint64_t block = from_ + b * kBlockDeals;
             // Written so that the last block of the fair decks, near 2^64, does not wrap.
             auto count = static_cast<std::uint32_t>(std::min(to_ - block, kBlockDeals));
             BlockResult result{std::vector<CensusTotals>(ruleSets), {}};
-            for (std::uint32_t done = 0; done < count && !stop_; done += atOnce) {
+            for (std::uint32_t done = 0; done < count && !Stopping(asked); done += atOnce) {
                 const std::uint64_t first = block + done;
                 const std::uint32_t deals = std::min(atOnce, count - done);
                 Play(first, deals, outcomes.data());
@@ -78,7 +79,7 @@ class Census {
                     for (std::uint32_t i = 0; i < deals; ++i)
                         if (outcomes[i].ending == *options_.listed)
                             result.listed.push_back(static_cast<std::uint32_t>(first + i));
-                Check(first, done, deals, outcomes);
+                Check(first, done, deals, outcomes, asked);
             }
             std::lock_guard lock(mutex_);
             done_.emplace(b, std::move(result));
@@ -86,8 +87,9 @@ class Census {
         }
     }
 
-    // Takes the blocks in order as they come. Returns the end of the part done in order.
-    std::uint64_t Merge(std::span<CensusTotals> totals) {
+    // Counts the blocks into totals in order as they come. Returns the end of the part done in
+    // order.
+    std::uint64_t Count(std::span<CensusTotals> totals) {
         std::uint64_t next = 0;
         std::unique_lock lock(mutex_);
         while (next < blocks_ && !disagreement_ && !Interrupted()) {
@@ -99,7 +101,7 @@ class Census {
                 done_.erase(it);
                 lock.unlock();
                 for (std::size_t r = 0; r < totals.size(); ++r)
-                    ::Merge(totals[r], result.totals[r]);
+                    Merge(totals[r], result.totals[r]);
                 bool goOn =
                     std::all_of(result.listed.begin(), result.listed.end(),
                                 [&](std::uint32_t tick) { return options_.onListed(tick); });
@@ -113,9 +115,9 @@ class Census {
         return DoneTo(next);
     }
 
-    void Stop() { stop_ = true; }
-
   private:
+    bool Stopping(const std::stop_token& asked) const { return stop_ || asked.stop_requested(); }
+
     // The outcomes of deals first .. first + count - 1 under each rule set, those of rule set r
     // from outcomes + r * count.
     void Play(std::uint64_t first, std::uint32_t count, DealOutcome* outcomes) const {
@@ -133,11 +135,11 @@ class Census {
     // Plays the sampled deals of deals first.., which start `within` deals into their block, on
     // the reference under every rule set.
     void Check(std::uint64_t first, std::uint32_t within, std::uint32_t count,
-               const std::vector<DealOutcome>& outcomes) {
+               const std::vector<DealOutcome>& outcomes, const std::stop_token& asked) {
         const std::uint32_t every = options_.running.checkEvery;
         std::uint32_t i = within <= checkFrom_ ? checkFrom_ - within
                                                : (every - (within - checkFrom_) % every) % every;
-        for (; i < count && !stop_; i += every) {
+        for (; i < count && !Stopping(asked); i += every) {
             for (std::size_t r = 0; r < ruleSets_.size(); ++r) {
                 const DealOutcome& kernel = outcomes[r * count + i];
                 DealOutcome reference = ReferenceOutcome(first + i, ruleSets_[r]);
@@ -188,7 +190,7 @@ class Census {
     const CensusOptions& options_;
     const std::uint32_t checkFrom_;
     std::atomic<std::uint64_t> nextBlock_{0};
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_{false};  // at a difference found
     std::mutex mutex_;  // guards done_ and disagreement_
     std::condition_variable blockDone_;
     std::map<std::uint64_t, BlockResult> done_;
@@ -251,19 +253,16 @@ void Merge(CensusTotals& totals, const CensusTotals& more) {
 std::uint64_t RunSweep(const Played& played, std::span<const Rules> ruleSets, std::uint64_t start,
                        const CensusOptions& options, std::span<CensusTotals> totals) {
     Census census(played, ruleSets, start, options);
+    // However this ends, the workers are asked to stop and joined before the census goes.
     std::vector<std::jthread> workers;
     try {
-        for (int w = 0; w < options.running.jobs; ++w) workers.emplace_back([&] { census.Work(); });
+        for (int w = 0; w < options.running.jobs; ++w)
+            workers.emplace_back([&](const std::stop_token& asked) { census.Work(asked); });
     } catch (const std::system_error& error) {
-        census.Stop();
         throw IoFailure("cannot start " + std::to_string(options.running.jobs) +
                         " worker threads: " + error.code().message());
     }
-    struct StopWorkers {
-        Census& census;
-        ~StopWorkers() { census.Stop(); }
-    } stopWorkers{census};  // declared after the workers, so it runs before they are joined
-    return census.Merge(totals);
+    return census.Count(totals);
 }
 
 std::uint64_t RunCensus(const Played& played, std::uint64_t start, const CensusOptions& options,
