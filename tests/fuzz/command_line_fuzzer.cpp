@@ -12,7 +12,7 @@
 
 #include "census.h"
 #include "command_line.h"
-#include "io.h"
+#include "options.h"
 #include "reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,14 +8,14 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <system_error>
-#include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "fair.h"
-#include "io.h"
+#include "files.h"
 #include "kernel.h"
 #include "reference.h"
 #include "rules_engine.h"
@@ -100,8 +100,7 @@ class Census {
                 BlockResult result = std::move(it->second);
                 done_.erase(it);
                 lock.unlock();
-                for (std::size_t r = 0; r < totals.size(); ++r)
-                    Merge(totals[r], result.totals[r]);
+                for (std::size_t r = 0; r < totals.size(); ++r) Merge(totals[r], result.totals[r]);
                 bool goOn =
                     std::all_of(result.listed.begin(), result.listed.end(),
                                 [&](std::uint32_t tick) { return options_.onListed(tick); });
@@ -191,7 +190,7 @@ class Census {
     const std::uint32_t checkFrom_;
     std::atomic<std::uint64_t> nextBlock_{0};
     std::atomic<bool> stop_{false};  // at a difference found
-    std::mutex mutex_;  // guards done_ and disagreement_
+    std::mutex mutex_;               // guards done_ and disagreement_
     std::condition_variable blockDone_;
     std::map<std::uint64_t, BlockResult> done_;
     std::exception_ptr disagreement_;

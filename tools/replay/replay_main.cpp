@@ -4,8 +4,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "io.h"
+#include "files.h"
+#include "options.h"
 #include "page.h"
+#include "tool.h"
 #include "trace.h"
 
 namespace {
@@ -34,7 +36,7 @@ int Run(int argc, char** argv) {
         ReadRun([&](std::string& text, std::size_t count) { return from.ReadMore(text, count); },
                 [&](const RunGame& game) { page.Add(game); });
     } catch (const TraceError& error) {
-        throw std::runtime_error(InputName(input) + ": " + error.what());
+        throw BadInput(InputName(input) + ": " + error.what());
     }
     WriteOutput(output, page.Finish());
     return kDone;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "display/texts.h"
-#include "io.h"
+#include "shown.h"
 #include "table/cards.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "table/cards.h"
+#include "tool.h"
 
 struct TraceCard {
     int suit;  // 1 hertta, 2 ruutu, 3 risti, 4 pata
@@ -58,8 +59,8 @@ struct RunGame {
 };
 
 // The input does not fit: the line of the input and what was expected there.
-struct TraceError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct TraceError : BadInput {
+    using BadInput::BadInput;
 };
 
 // Appends up to the given count of bytes of the output to text; false at its end.

@@ -7,11 +7,12 @@
 
 #include "command_line.h"
 #include "deck.h"
-#include "io.h"
+#include "files.h"
 #include "merge.h"
 #include "reference.h"
 #include "report.h"
 #include "runs.h"
+#include "tool.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ std::string TraceGivenDeck(const std::string& file, int passes) {
     if (!whole) text.resize(text.rfind('\n', kMostDeckBytes) + 1);  // its whole lines
     DeckReading reading = ReadDeck(text);
     if (!reading.ok && reading.endsEarly && !whole)
-        throw std::runtime_error(InputName(file) + ": no whole deck in its first " +
-                                 Mebibytes(kMostDeckBytes));
-    if (!reading.ok) throw std::runtime_error(InputName(file) + ": " + reading.error);
+        throw BadInput(InputName(file) + ": no whole deck in its first " +
+                       Mebibytes(kMostDeckBytes));
+    if (!reading.ok) throw BadInput(InputName(file) + ": " + reading.error);
     return TraceDeck(reading.deck.data(), passes);
 }
 

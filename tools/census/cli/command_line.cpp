@@ -9,7 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "io.h"
+#include "options.h"
 #include "rules_engine.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/texts.h"
+#include "shown.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ int TakeNumber(std::string_view& text, std::string_view& digits) {
 
 void SkipBlanks(std::string_view& text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-}
-
-// What the input shows of a line, for a message: printable ASCII, at most 40 characters.
-std::string Shown(std::string_view text) {
-    std::string shown;
-    for (char c : text.substr(0, 40)) shown += c >= ' ' && c <= '~' ? c : '?';
-    return text.size() > 40 ? shown + "..." : shown;
 }
 
 std::string NotACard(std::string_view line, std::string_view why) {

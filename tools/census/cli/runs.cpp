@@ -12,11 +12,12 @@
 
 #include "chart.h"
 #include "checkpoint.h"
-#include "io.h"
+#include "files.h"
 #include "json_report.h"
 #include "progress.h"
 #include "report.h"
 #include "rules_engine.h"
+#include "tool.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ std::uint64_t Resume(const Arguments& args, std::vector<Counted>& cells) {
     if (!ReadCheckpoint(args.checkpoint, saved)) return now.from;
     const Played& was = saved[0].run.played;
     auto refuse = [&](const std::string& what) {
-        throw std::runtime_error("checkpoint " + args.checkpoint + " is for " + what);
+        throw BadInput("checkpoint " + args.checkpoint + " is for " + what);
     };
     if (was.from != now.from || was.to != now.to || was.fairSeed != now.fairSeed)
         refuse(WhatWasPlayed(was) + ", not " + WhatWasPlayed(now));

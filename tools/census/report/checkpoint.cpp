@@ -9,8 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "io.h"
+#include "files.h"
 #include "json_report.h"
+#include "tool.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ bool ReadCheckpoint(const std::string& path, std::vector<Counted>& cells) {
         cells = ReadJsonReports(ReadInput(path, kMostCheckpointBytes, "a checkpoint"));
     } catch (const IoFailure&) {
         throw;
-    } catch (const std::runtime_error& error) {
-        throw std::runtime_error("checkpoint " + path + " is not usable: " + error.what());
+    } catch (const BadInput& error) {
+        throw BadInput("checkpoint " + path + " is not usable: " + error.what());
     }
     return true;
 }

@@ -14,7 +14,7 @@
 void LockCheckpoint(const std::string& path);
 
 // Reads the checkpoint at path, a report a rule set. Returns false when there is no such file;
-// throws std::runtime_error with a one-line reason when it is not a sound checkpoint, IoFailure
+// throws BadInput with a one-line reason when it is not a sound checkpoint, IoFailure
 // when it cannot be read.
 bool ReadCheckpoint(const std::string& path, std::vector<Counted>& cells);
 

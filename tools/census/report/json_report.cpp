@@ -8,9 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io.h"
 #include "kernel.h"
 #include "rules_engine.h"
+#include "shown.h"
+#include "tool.h"
 
 namespace {
 
@@ -180,15 +181,13 @@ class ReportReader {
 
     [[noreturn]] static void Wrong(const std::string& path, const std::string& expected,
                                    const Json& found) {
-        std::string shown = found.dump();
-        if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-        throw std::runtime_error((path.empty() ? "" : "field '" + path + "': ") + "expected " +
-                                 expected + ", found " + shown);
+        throw BadInput((path.empty() ? "" : "field '" + path + "': ") + "expected " + expected +
+                       ", found " + Shown(found.dump()));
     }
 
   private:
     [[noreturn]] static void Missing(const std::string& path) {
-        throw std::runtime_error("field '" + path + "' is missing");
+        throw BadInput("field '" + path + "' is missing");
     }
 
     static std::uint64_t WholeValue(const std::string& path, const Json& value, std::uint64_t least,
@@ -220,10 +219,9 @@ Rules ReadRules(const ReportReader& in) {
         static_cast<int>(in.Whole(Path(field::kRules, field::kHidden), 0, kDeckCards - 1));
     rules.slots = static_cast<int>(in.Whole(Path(field::kRules, field::kSlots), 0, kDeckCards - 1));
     if (!Dealable(rules))
-        throw std::runtime_error("its rules leave no card to the hand: slots " +
-                                 std::to_string(rules.slots) + " and hidden " +
-                                 std::to_string(rules.hidden) + " are together above " +
-                                 std::to_string(kDeckCards - 1));
+        throw BadInput("its rules leave no card to the hand: slots " + std::to_string(rules.slots) +
+                       " and hidden " + std::to_string(rules.hidden) + " are together above " +
+                       std::to_string(kDeckCards - 1));
     return rules;
 }
 
@@ -239,10 +237,10 @@ void CheckTicksOrFair(const ReportReader& in, const char* object) {
     for (const char* key : {field::kFrom, field::kTo, field::kFirst, field::kSeed}) {
         bool ofFair = key == field::kFirst || key == field::kSeed;
         if (has(key) && ofFair != fair)
-            throw std::runtime_error("field '" + name(key) + "' " +
-                                     (fair ? "does not go with '" + name(field::kFair) +
-                                                 "': a report is of ticks or of fair decks"
-                                           : "goes only with '" + name(field::kFair) + "'"));
+            throw BadInput("field '" + name(key) + "' " +
+                           (fair ? "does not go with '" + name(field::kFair) +
+                                       "': a report is of ticks or of fair decks"
+                                 : "goes only with '" + name(field::kFair) + "'"));
     }
 }
 
@@ -250,9 +248,9 @@ void CheckTicksOrFair(const ReportReader& in, const char* object) {
 PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
     CheckTicksOrFair(in, field::kPart);
     if (in.Has(field::kPart, field::kFair) != played.fairSeed.has_value())
-        throw std::runtime_error(std::string("field '") + field::kPart + "': a part of " +
-                                 (played.fairSeed ? "ticks in a report of fair decks"
-                                                  : "fair decks in a report of ticks"));
+        throw BadInput(std::string("field '") + field::kPart + "': a part of " +
+                       (played.fairSeed ? "ticks in a report of fair decks"
+                                        : "fair decks in a report of ticks"));
     PartOfWhole part;
     if (played.fairSeed) {
         std::uint64_t decks = in.Whole(Path(field::kPart, field::kFair), 1, UINT64_MAX);
@@ -268,8 +266,8 @@ PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
     asRead.part = part;
     Played expected = PartOf(WholeOf(asRead), part.k, part.n);
     if (expected.from != played.from || expected.to != played.to)
-        throw std::runtime_error("field 'part': " + WhichPart(asRead) + " is " +
-                                 WhatWasPlayed(expected) + ", not " + WhatWasPlayed(played));
+        throw BadInput("field 'part': " + WhichPart(asRead) + " is " + WhatWasPlayed(expected) +
+                       ", not " + WhatWasPlayed(played));
     return part;
 }
 
@@ -294,7 +292,7 @@ Played ReadPlayed(const ReportReader& in) {
 // of cards, every win was won in one pass within the limit, and no game ended in a way that the
 // rules do not allow.
 void CheckCounts(const Rules& rules, const CensusTotals& t) {
-    auto refuse = [](const std::string& why) { throw std::runtime_error("its counts " + why); };
+    auto refuse = [](const std::string& why) { throw BadInput("its counts " + why); };
     auto sum = [](const auto& counts) -> std::optional<std::uint64_t> {
         std::uint64_t total = 0;
         for (std::uint64_t n : counts)
@@ -347,8 +345,8 @@ void CheckHowItRan(const ReportReader& in) {
     for (const char* key : {field::kGamesPerSecond, field::kKernel, field::kJobs}) {
         if (!in.Has(key)) continue;
         if (in.Has(field::kMerged))
-            throw std::runtime_error("field '" + std::string(key) + "' does not go with '" +
-                                     field::kMerged + "': a merged report ran nothing itself");
+            throw BadInput("field '" + std::string(key) + "' does not go with '" + field::kMerged +
+                           "': a merged report ran nothing itself");
     }
     if (in.Has(field::kGamesPerSecond)) in.Whole(field::kGamesPerSecond, 0, UINT64_MAX);
     if (in.Has(field::kJobs)) in.Whole(field::kJobs, 1, kMostJobs);
@@ -373,16 +371,15 @@ Counted ReadReport(const Json& report) {
     CensusTotals& t = counted.totals;
     t.games = in.Whole(field::kGames, 0, UINT64_MAX);
     if (t.games != doneTo - played.from)
-        throw std::runtime_error("field '" + std::string(field::kGames) + "' is " +
-                                 std::to_string(t.games) + ", and " +
-                                 WhatWasPlayed({played.from, doneTo, played.fairSeed, {}, {}}) +
-                                 " number " + std::to_string(doneTo - played.from));
+        throw BadInput("field '" + std::string(field::kGames) + "' is " + std::to_string(t.games) +
+                       ", and " + WhatWasPlayed({played.from, doneTo, played.fairSeed, {}, {}}) +
+                       " number " + std::to_string(doneTo - played.from));
     for (int e = 0; e < kEndings; ++e)
         t.endings[e] = in.Whole(Path(field::kEndings, kEndingNames[e].key), 0, t.games);
     if (in.Whole(field::kWins, 0, t.games) != Wins(t))
-        throw std::runtime_error(
-            "field '" + std::string(field::kWins) + "' differs from '" +
-            Path(field::kEndings, kEndingNames[static_cast<int>(GameEnd::Won)].key) + "'");
+        throw BadInput("field '" + std::string(field::kWins) + "' differs from '" +
+                       Path(field::kEndings, kEndingNames[static_cast<int>(GameEnd::Won)].key) +
+                       "'");
     std::vector<std::uint64_t> cards = in.Wholes(field::kCardsPlayed, kDeckCards + 1);
     if (cards.size() != kDeckCards + 1)
         ReportReader::Wrong(field::kCardsPlayed, "57 counts, for 0 to 56 cards",
@@ -539,9 +536,9 @@ class ReportStream {
         field_ = nullptr;
         try {
             done_(report_);
-        } catch (const std::runtime_error& error) {
+        } catch (const BadInput& error) {
             if (!sweep_) throw;
-            throw std::runtime_error("rule set " + std::to_string(reports_) + ": " + error.what());
+            throw BadInput("rule set " + std::to_string(reports_) + ": " + error.what());
         }
         report_ = Json();
         return true;
@@ -628,12 +625,7 @@ class ReportStream {
                "': ";
     }
 
-    static std::string Shown(const std::string& text) {
-        std::string shown = Escaped(text.substr(0, 40));
-        return text.size() > 40 ? shown + "..." : shown;
-    }
-
-    [[noreturn]] static void Refuse(const std::string& why) { throw std::runtime_error(why); }
+    [[noreturn]] static void Refuse(const std::string& why) { throw BadInput(why); }
 
     const Done& done_;
     Json report_;                   // the fields of the report being read

@@ -16,7 +16,7 @@ std::string JsonReport(const CensusRun& run, const CensusTotals& totals);
 // time linear in the text and holding one report's fields at a time. Each is checked as the
 // census could have written it: whole numbers in their bounds, rules that can be played, and
 // counts that agree with each other and with the range. Throws
-// std::runtime_error naming the report, the field and what is wrong with it.
+// BadInput naming the report, the field and what is wrong with it.
 std::vector<Counted> ReadJsonReports(std::string_view text);
 
 // A sweep's reports, one for each rule set, as a JSON array.

@@ -5,9 +5,10 @@
 #include <map>
 #include <stdexcept>
 
-#include "io.h"
+#include "files.h"
 #include "json_report.h"
 #include "rules_engine.h"
+#include "tool.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Part {
 };
 
 [[noreturn]] void Refuse(const std::string& why) {
-    throw std::runtime_error(why);
+    throw BadInput(why);
 }
 
 std::vector<Part> ReadParts(const std::vector<std::string>& files) {
@@ -33,7 +34,7 @@ std::vector<Part> ReadParts(const std::vector<std::string>& files) {
             reports = ReadJsonReports(ReadInput(files[f], kMostReportBytes, "a census report"));
         } catch (const IoFailure&) {
             throw;
-        } catch (const std::runtime_error& error) {
+        } catch (const BadInput& error) {
             Refuse(InputName(files[f]) + " is not a census report: " + error.what());
         }
         for (const Counted& report : reports) {

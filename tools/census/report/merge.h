@@ -9,5 +9,5 @@
 
 // Reads the reports of files and sums them: the parts of each rule set must cover one range
 // without a gap or an overlap, and every rule set the same range of the same deals. Throws
-// std::runtime_error naming the file and what does not fit.
+// BadInput naming the file and what does not fit.
 std::vector<Counted> MergeReports(const std::vector<std::string>& files);
