@@ -77,11 +77,10 @@ CLI::Validator Passes() {
         "");
 }
 
-// A whole number from least to most, or a range "first..last" of them, handed on as
-// "first..last" in decimal.
-CLI::Validator Spans(int least, int most) {
+// A whole number from least to most, or a range "first..last" of them, read into span.
+CLI::Validator Spans(int least, int most, Span& span) {
     return CLI::Validator(
-        [=](std::string& text) -> std::string {
+        [=, &span](std::string& text) -> std::string {
             std::size_t dots = text.find("..");
             auto first = ReadWhole(std::string_view(text).substr(0, dots));
             auto last = dots == std::string::npos
@@ -91,7 +90,7 @@ CLI::Validator Spans(int least, int most) {
                 *last > static_cast<std::uint64_t>(most) || *first > *last)
                 return "takes " + Bounds(least, most) +
                        ", or a range of them such as 4..12, not '" + text + "'";
-            text = std::to_string(*first) + ".." + std::to_string(*last);
+            span = {static_cast<int>(*first), static_cast<int>(*last)};
             return "";
         },
         "");
@@ -125,11 +124,6 @@ CLI::Validator FileToWrite(bool orStandardOutput = false) {
             return "";
         },
         "");
-}
-
-Span ReadSpan(const std::string& text) {
-    std::size_t dots = text.find("..");
-    return {std::stoi(text.substr(0, dots)), std::stoi(text.substr(dots + 2))};
 }
 
 const std::string kDescription =
@@ -274,20 +268,17 @@ void AddRules(CLI::App& app, Arguments& args) {
         ->transform(Passes())
         ->type_name(std::string("P|") + kUnlimitedName)
         ->group(rules);
-    app.add_option_function<std::string>(
-           "--hidden", [&](const std::string& text) { args.hidden = ReadSpan(text); },
-           "cards dealt to piilopino, 0 to " + std::to_string(kDeckCards - 1) +
-               ", or a range (default " + std::to_string(kHiddenCards) + ")")
-        ->transform(Spans(0, kDeckCards - 1))
+    app.add_option("--hidden")
+        ->description("cards dealt to piilopino, 0 to " + std::to_string(kDeckCards - 1) +
+                      ", or a range (default " + std::to_string(kHiddenCards) + ")")
+        ->transform(Spans(0, kDeckCards - 1, args.hidden))
         ->type_name("N|A..B")
         ->group(rules);
-    app.add_option_function<std::string>(
-           "--slots", [&](const std::string& text) { args.slots = ReadSpan(text); },
-           "slots of apurivi, 0 to " + std::to_string(kDeckCards - 1) + ", or a range (default " +
-               std::to_string(kSlots) +
-               "); slots and hidden cards leave at least one card to "
-               "the hand")
-        ->transform(Spans(0, kDeckCards - 1))
+    app.add_option("--slots")
+        ->description("slots of apurivi, 0 to " + std::to_string(kDeckCards - 1) +
+                      ", or a range (default " + std::to_string(kSlots) +
+                      "); slots and hidden cards leave at least one card to the hand")
+        ->transform(Spans(0, kDeckCards - 1, args.slots))
         ->type_name("N|A..B")
         ->group(rules);
 }
