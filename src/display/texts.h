@@ -5,6 +5,10 @@
 
 namespace texts {
 
+// The suit names, 1 to 4, in the six-character fields the program writes them in: a shorter
+// name is padded with NULs.
+constexpr char kSuitNames[5][7] = {"", "hertta", "ruutu", "risti", "pata"};
+
 // The question, in three lines; the second is written in two statements.
 constexpr const char* kAskTrace = "Syota \"t\", jos haluat tulostaa pasianssipelin vaiheet.";
 constexpr const char* kAskSilent =

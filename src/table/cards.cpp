@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "display/texts.h"
 #include "runtime/memory.h"
 
 Pile peruspakat[5];
@@ -49,8 +50,5 @@ void CollectCards() {
 }
 
 void FillSuitNames() {
-    std::memcpy(suitNames[1], "hertta", 6);
-    std::memcpy(suitNames[2], "ruutu\0", 6);
-    std::memcpy(suitNames[3], "risti\0", 6);
-    std::memcpy(suitNames[4], "pata\0\0", 6);
+    for (int s = 1; s <= kSuits; ++s) std::memcpy(suitNames[s], texts::kSuitNames[s], 6);
 }

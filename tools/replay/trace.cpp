@@ -33,8 +33,10 @@ const std::string kNewPassEnd = Line(std::string(texts::kNewPassOrdinal) + texts
 constexpr std::string_view kFoundations = texts::kFoundations;
 constexpr std::string_view kVisible = texts::kVisible;
 const std::string kApurivi = Line(texts::kApurivi);
-constexpr std::string_view kSuitNames[] = {
-    {}, {"hertta", 6}, {"ruutu\0", 6}, {"risti\0", 6}, {"pata\0\0", 6}};
+// Suit s as the trace writes it: six characters, padded with NULs.
+std::string_view SuitField(int suit) {
+    return {texts::kSuitNames[suit], 6};
+}
 const std::string kVerdicts[] = {Line(texts::kPassLimitReached), Line(texts::kWon),
                                  Line(texts::kNextCardsHidden)};
 
@@ -124,7 +126,7 @@ class Reader {
         if (!Sees(std::string(blanks, ' '))) Fail("a card");
         std::string_view field = Rest().substr(blanks, 6);
         int suit = 1;
-        while (suit <= 4 && field != kSuitNames[suit]) ++suit;
+        while (suit <= 4 && field != SuitField(suit)) ++suit;
         if (suit > 4) Fail("a card");
         Take(nameWidth);
         int rank = Number(rankWidth, "the rank of a card");
@@ -334,13 +336,13 @@ class Game {
             if (in_.Number(0, "foundation " + std::to_string(suit)) != suit)
                 in_.Fail("foundation " + std::to_string(suit));
             in_.Expect(kLineEnd, "the end of the line");
-            in_.Expect(kSuitNames[2], "the label of foundation " + std::to_string(suit));
+            in_.Expect(SuitField(2), "the label of foundation " + std::to_string(suit));
             if (in_.Number(4, "the suit of foundation " + std::to_string(suit)) != suit)
                 in_.Fail("the suit of foundation " + std::to_string(suit));
             std::string_view field = in_.Peek(1, 6);
             int rank = table_.foundation[suit];
             if (rank == 1) {
-                if (field != kSuitNames[suit])
+                if (field != SuitField(suit))
                     in_.Fail("the base card of foundation " + std::to_string(suit));
                 in_.Take(7);
                 if (in_.Number(3, "rank 1") != 1)
@@ -375,8 +377,7 @@ class Game {
 }  // namespace
 
 std::string CardText(const TraceCard& card) {
-    std::string name(kSuitNames[card.suit]);
-    return name.substr(0, name.find('\0')) + " " + std::to_string(card.rank);
+    return std::string(texts::kSuitNames[card.suit]) + " " + std::to_string(card.rank);
 }
 
 void ReadRun(const TraceSource& more, const std::function<void(const RunGame&)>& take) {

@@ -10,7 +10,11 @@ namespace {
 
 constexpr std::string_view kHeading = texts::kDeckHeading;
 constexpr std::string_view kDealt = texts::kDealt;
-constexpr std::string_view kSuitNames[] = {"hertta", "ruutu", "risti", "pata"};
+
+// The name of suit 0..3, without the padding the program writes.
+std::string_view NameOfSuit(int suit) {
+    return texts::kSuitNames[suit + 1];
+}
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\0';
@@ -43,7 +47,7 @@ std::string NotACard(std::string_view line, std::string_view why) {
 }
 
 std::string CardName(int number) {
-    return std::string(kSuitNames[(number - 1) / kRanks]) + " " +
+    return std::string(NameOfSuit((number - 1) / kRanks)) + " " +
            std::to_string((number - 1) % kRanks + 2);
 }
 
@@ -93,7 +97,7 @@ DeckReading ReadDeck(std::string_view text) {
         while (nameLength < rest.size() && rest[nameLength] >= 'a' && rest[nameLength] <= 'z')
             ++nameLength;
         int suit = 0;
-        while (suit < kSuits && rest.substr(0, nameLength) != kSuitNames[suit]) ++suit;
+        while (suit < kSuits && rest.substr(0, nameLength) != NameOfSuit(suit)) ++suit;
         if (suit == kSuits || nameLength == rest.size() || !IsBlank(rest[nameLength]))
             return refuse(i, NotACard(line,
                                       "a suit (hertta, ruutu, risti or pata) and a rank "
@@ -104,7 +108,7 @@ DeckReading ReadDeck(std::string_view text) {
         SkipBlanks(rest);
         if (rank < 0 || !rest.empty())
             return refuse(i, NotACard(line, "a rank 2..15 is expected after " +
-                                                std::string(kSuitNames[suit])));
+                                                std::string(NameOfSuit(suit))));
         if (rank < 2 || rank > 15)
             return refuse(i, "rank " + Shown(digits) + " is not one of 2..15");
         if (cards == kDeckCards) return refuse(i, "a 57th card; a deck has 56");
