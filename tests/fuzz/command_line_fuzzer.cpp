@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -24,28 +26,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         end = std::min(rest.find('\0'), rest.size());
         words.emplace_back(rest.substr(0, end));
     }
-    // --help and --version write to standard output and close it: not for a fuzzer's process.
+    // --help, --version and --bash-completion write to standard output: not for a fuzzer's
+    // process.
     for (const std::string& word : words)
-        if (word.starts_with("-h") || word.starts_with("--h") || word.starts_with("--v")) return 0;
+        if (word.starts_with("-h") || word.starts_with("--h") || word.starts_with("--v") ||
+            word.starts_with("--b"))
+            return 0;
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
-    Arguments args;
+    std::optional<KindOfRun> run;
     try {
-        if (!ParseArguments(static_cast<int>(argv.size()), argv.data(), args)) std::abort();
+        run = ParseArguments(static_cast<int>(argv.size()), argv.data());
+        if (!run) std::abort();
     } catch (const CLI::ParseError& error) {
         std::string message = CommandLineError(error);
         if (std::any_of(message.begin(), message.end(), [](char c) { return c < ' ' || c > '~'; }))
             std::abort();
         return 0;
     }
-    const Played& played = args.played;
-    if (played.from >= played.to || !Dealable(played.rules) || args.running.jobs < 1 ||
+    // The kinds that play deals: what they play must be playable.
+    const Deals* deals = nullptr;
+    if (const auto* census = std::get_if<kind::Census>(&*run)) deals = &census->deals;
+    if (const auto* dry = std::get_if<kind::DryRun>(&*run)) deals = &dry->deals;
+    const auto* list = std::get_if<kind::List>(&*run);
+    if (list != nullptr) deals = &list->deals;
+    if (deals == nullptr) return 0;
+    const Played& played = deals->played;
+    if (played.from >= played.to || !Dealable(played.rules) || deals->running.jobs < 1 ||
         (played.rules.passes != kUnlimitedPasses &&
          (played.rules.passes < 1 || played.rules.passes > kMostPasses)) ||
-        (args.listed && !CanEnd(played.rules, *args.listed)))
+        (list != nullptr && !CanEnd(played.rules, list->listed)))
         std::abort();
-    if (args.show || !args.deck.empty() || !args.merge.empty() || played.to - played.from > 16)
-        return 0;
+    if (played.to - played.from > 16) return 0;
     CensusOptions options;
     options.running.checkEvery = 1;
     CensusTotals totals;

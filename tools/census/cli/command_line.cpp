@@ -27,6 +27,22 @@ struct Part {
     std::uint64_t n = 0;
 };
 
+// Everything the options say, as they are parsed, before it is known which kind of run they ask
+// for.
+struct Given {
+    Deals deals;
+    std::vector<std::string> merge;
+    std::optional<GameEnd> listed;
+    std::uint64_t limit = UINT64_MAX;
+    std::optional<std::uint32_t> show;
+    std::string deck;
+    bool bench = false;
+    Output output;
+    std::string checkpoint;
+    bool quiet = false;
+    bool dryRun = false;
+};
+
 // Every whole number of the command line is read here: decimal, or hexadecimal after 0x; no
 // sign, no blanks, nothing after it.
 std::optional<std::uint64_t> ReadWhole(std::string_view text) {
@@ -140,35 +156,31 @@ const std::string kDescription =
     "JSON reports of runs over parts of a range. Whole numbers are decimal, or hexadecimal after "
     "0x.";
 
-// The options that make a run of another kind than a census, and the only options each of them
-// takes beside it.
-const std::map<std::string, std::vector<std::string>> kKindsOfRun = {
-    {"--show", {"--passes"}},
-    {"--deck", {"--passes"}},
-    {"--merge", {"--json", "--svg", "--output"}},
-    {"--list",
-     {"--from", "--to", "--part", "--limit", "--passes", "--hidden", "--slots", "--jobs",
-      "--verify", "--quiet"}},
-};
-
-// Refuses an option that the kind of run given does not take.
-void CheckKindOfRun(const CLI::App& app) {
-    for (const auto& [kind, takes] : kKindsOfRun) {
-        if (app.count(kind) == 0) continue;
-        for (const CLI::Option* option :
-             app.get_options([](const CLI::Option* o) { return o->nonpositional(); })) {
-            std::string name = option->get_name();
-            if (option->count() > 0 && name != kind &&
-                std::find(takes.begin(), takes.end(), name) == takes.end())
-                throw CLI::ExcludesError(kind, name);
-        }
+// Refuses an option that the kind of run its option asks for does not take.
+template <typename Kind>
+void CheckTakes(const CLI::App& app) {
+    if (app.count(Kind::kOption) == 0) return;
+    for (const CLI::Option* option :
+         app.get_options([](const CLI::Option* o) { return o->nonpositional(); })) {
+        std::string name = option->get_name();
+        if (option->count() > 0 && name != Kind::kOption &&
+            std::find(std::begin(Kind::kTakes), std::end(Kind::kTakes), name) ==
+                std::end(Kind::kTakes))
+            throw CLI::ExcludesError(Kind::kOption, name);
     }
+}
+
+void CheckKindOfRun(const CLI::App& app) {
+    CheckTakes<kind::Deck>(app);
+    CheckTakes<kind::List>(app);
+    CheckTakes<kind::Merge>(app);
+    CheckTakes<kind::Show>(app);
 }
 
 // What the numbers cannot say alone: a range that is not empty, fair decks whose numbers fit,
 // rules that leave a card to the hand and that can end a game as --list asks.
-void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair, const Part& part) {
-    Played& played = args.played;
+void CheckPlayed(const CLI::App& app, Given& args, std::uint64_t fair, const Part& part) {
+    Played& played = args.deals.played;
     if (fair != 0) {
         if (played.from > UINT64_MAX - fair)
             throw CLI::ValidationError(
@@ -186,9 +198,9 @@ void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair, const
                                                  std::to_string(played.to - played.from) +
                                                  " deals would leave some empty");
     if (part.n != 0) played = PartOf(played, part.k, part.n);
-    played.rules.hidden = args.hidden.first;
-    played.rules.slots = args.slots.first;
-    if (!Dealable({0, args.hidden.first, args.slots.first}))
+    played.rules.hidden = args.deals.hidden.first;
+    played.rules.slots = args.deals.slots.first;
+    if (!Dealable({0, args.deals.hidden.first, args.deals.slots.first}))
         throw CLI::ValidationError(
             "--slots and --hidden",
             "leave no card to the hand: together at most " + std::to_string(kDeckCards - 1));
@@ -200,12 +212,12 @@ void CheckPlayed(const CLI::App& app, Arguments& args, std::uint64_t fair, const
                           kEndingNames[static_cast<int>(*args.listed)].label +
                           (played.rules.passes == kUnlimitedPasses ? "' with no pass limit"
                                                                    : "' under a pass limit"));
-    if (IsSweep(args) && args.listed)
+    if (IsSweep(args.deals) && args.listed)
         throw CLI::ValidationError("a sweep", "does not go with --list");
 }
 
-void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair, Part& part) {
-    Played& played = args.played;
+void AddWhatToPlay(CLI::App& app, Given& args, FairDecks& fair, Part& part) {
+    Played& played = args.deals.played;
     const char* what = "What to play";
     app.add_option("--from", played.from, "the first tick (default 0)")
         ->transform(Whole(0, kTicks - 1))
@@ -259,8 +271,8 @@ void AddWhatToPlay(CLI::App& app, Arguments& args, FairDecks& fair, Part& part) 
     app.add_option("FILE", args.merge)->group("");
 }
 
-void AddRules(CLI::App& app, Arguments& args) {
-    Played& played = args.played;
+void AddRules(CLI::App& app, Given& args) {
+    Played& played = args.deals.played;
     const char* rules = "Rules";
     app.add_option("--passes", played.rules.passes,
                    "passes through the hand, 1 to " + std::to_string(kMostPasses) +
@@ -271,21 +283,22 @@ void AddRules(CLI::App& app, Arguments& args) {
     app.add_option("--hidden")
         ->description("cards dealt to piilopino, 0 to " + std::to_string(kDeckCards - 1) +
                       ", or a range (default " + std::to_string(kHiddenCards) + ")")
-        ->transform(Spans(0, kDeckCards - 1, args.hidden))
+        ->transform(Spans(0, kDeckCards - 1, args.deals.hidden))
         ->type_name("N|A..B")
         ->group(rules);
     app.add_option("--slots")
         ->description("slots of apurivi, 0 to " + std::to_string(kDeckCards - 1) +
                       ", or a range (default " + std::to_string(kSlots) +
                       "); slots and hidden cards leave at least one card to the hand")
-        ->transform(Spans(0, kDeckCards - 1, args.slots))
+        ->transform(Spans(0, kDeckCards - 1, args.deals.slots))
         ->type_name("N|A..B")
         ->group(rules);
 }
 
-void AddOutput(CLI::App& app, Arguments& args) {
+void AddOutput(CLI::App& app, Given& args) {
     const char* output = "Output";
-    app.add_flag("--json", args.json, "the result as JSON on standard output")->group(output);
+    app.add_flag("--json", args.output.json, "the result as JSON on standard output")
+        ->group(output);
     std::vector<std::string> endings = {"five-passes"};  // an older name of pass-limit
     for (const EndingNames& names : kEndingNames) endings.push_back(names.listed);
     app.add_option_function<std::string>(
@@ -304,12 +317,12 @@ void AddOutput(CLI::App& app, Arguments& args) {
         ->type_name("N")
         ->needs("--list")
         ->group(output);
-    app.add_option("--output", args.output,
+    app.add_option("--output", args.output.report,
                    "write the report to FILE, whole or not at all, instead of standard output")
         ->transform(FileToWrite(true))
         ->type_name("FILE")
         ->group(output);
-    app.add_option("--svg", args.svg,
+    app.add_option("--svg", args.output.svg,
                    "draw the result as an SVG chart: how many cards were played; with --passes "
                    "unlimited the odds by pass limit; for a sweep a heatmap")
         ->transform(FileToWrite())
@@ -319,9 +332,9 @@ void AddOutput(CLI::App& app, Arguments& args) {
         ->group(output);
 }
 
-void AddRunning(CLI::App& app, Arguments& args) {
+void AddRunning(CLI::App& app, Given& args) {
     const char* running = "Running";
-    app.add_option("--jobs", args.running.jobs, "worker threads (default: all cores)")
+    app.add_option("--jobs", args.deals.running.jobs, "worker threads (default: all cores)")
         ->transform(Whole(1, kMostJobs))
         ->type_name("N")
         ->group(running);
@@ -334,7 +347,7 @@ void AddRunning(CLI::App& app, Arguments& args) {
                  "check the command line and say what it would play, without playing")
         ->group(running);
     app.add_flag_callback(
-           "--verify", [&args] { args.running.checkEvery = 1; },
+           "--verify", [&args] { args.deals.running.checkEvery = 1; },
            "play every deal on the reference as well: the program's engine, or for other rules "
            "the engine that plays any rules")
         ->group(running);
@@ -342,13 +355,14 @@ void AddRunning(CLI::App& app, Arguments& args) {
 
 }  // namespace
 
-bool IsSweep(const Arguments& args) {
-    return args.slots.first != args.slots.last || args.hidden.first != args.hidden.last;
+bool IsSweep(const Deals& deals) {
+    return deals.slots.first != deals.slots.last || deals.hidden.first != deals.hidden.last;
 }
 
-bool ParseArguments(int argc, char** argv, Arguments& args) {
+std::optional<KindOfRun> ParseArguments(int argc, char** argv) {
     CLI::App app(kDescription, "pasianssi-census");
-    args.played.to = kTicks;
+    Given args;
+    args.deals.played.to = kTicks;
     FairDecks fair;
     Part part;
     AddWhatToPlay(app, args, fair, part);
@@ -358,16 +372,22 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     for (const char* option : {"--from", "--to", "--bench", "--list"})
         app.get_option("--fair")->excludes(option);
     app.allow_extras();  // refused below, with the arguments no option took
-    if (!ParseCommandLine(app, argc, argv, true)) return false;
+    if (!ParseCommandLine(app, argc, argv, true)) return {};
     std::vector<std::string> stray = app.remaining();
     if (app.count("--merge") == 0) stray.insert(stray.end(), args.merge.begin(), args.merge.end());
     if (!stray.empty()) throw CLI::ExtrasError(stray);
     if (app.count("--merge") != 0 && args.merge.empty())
         throw CLI::ValidationError("--merge", "takes the reports to merge, one or more FILEs");
     CheckKindOfRun(app);
-    if (fair.count != 0) args.played.fairSeed = fair.seed;
+    if (fair.count != 0) args.deals.played.fairSeed = fair.seed;
     CheckPlayed(app, args, fair.count, part);
     if (app.count("--jobs") == 0)
-        args.running.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-    return true;
+        args.deals.running.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    const int passes = args.deals.played.rules.passes;
+    if (args.show) return kind::Show{*args.show, passes};
+    if (!args.deck.empty()) return kind::Deck{args.deck, passes};
+    if (!args.merge.empty()) return kind::Merge{args.merge, args.output};
+    if (args.dryRun) return kind::DryRun{args.deals};
+    if (args.listed) return kind::List{args.deals, *args.listed, args.limit};
+    return kind::Census{args.deals, args.output, args.checkpoint, args.quiet};
 }

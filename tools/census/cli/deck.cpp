@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "display/texts.h"
+#include "files.h"
+#include "reference.h"
+#include "runs.h"
 #include "shown.h"
+#include "tool.h"
 
 namespace {
 
@@ -126,4 +130,30 @@ DeckReading ReadDeck(std::string_view text) {
     }
     reading.ok = true;
     return reading;
+}
+
+namespace {
+
+// A deck is read from at most the first mebibyte of its file: enough for a deck listing after
+// thousands of the program's lines, and a bound on what an endless input costs.
+constexpr std::size_t kMostDeckBytes = 1 << 20;
+
+}  // namespace
+
+// The traced game of a deck a person gives; a deck that is not one is refused with one line.
+int Execute(const kind::Deck& run) {
+    const std::string& file = run.file;
+    Input input(file);
+    std::string text;
+    while (text.size() <= kMostDeckBytes && input.ReadMore(text, 65536)) {
+    }
+    bool whole = text.size() <= kMostDeckBytes;
+    if (!whole) text.resize(text.rfind('\n', kMostDeckBytes) + 1);  // its whole lines
+    DeckReading reading = ReadDeck(text);
+    if (!reading.ok && reading.endsEarly && !whole)
+        throw BadInput(InputName(file) + ": no whole deck in its first " +
+                       Mebibytes(kMostDeckBytes));
+    if (!reading.ok) throw BadInput(InputName(file) + ": " + reading.error);
+    WriteOutput("-", TraceDeck(reading.deck.data(), run.passes));
+    return kDone;
 }

@@ -1,19 +1,27 @@
-// The kinds of run that play deals: a census of one rule set or a sweep of several, which a
-// checkpoint carries over an interruption; and a listing of the deals of one ending. Each returns
-// the tool's exit status.
+// Each kind of run the command line makes, carried out; and what they share: how a run plays
+// its deals and where its report goes. Each returns the tool's exit status.
 #pragma once
 
 #include <vector>
 
+#include "census.h"
 #include "command_line.h"
 #include "report.h"
 
-int CensusOfRuleSets(const Arguments& args);
-int ListDeals(const Arguments& args);
+int Execute(const kind::Census& run);
+int Execute(const kind::List& run);
+int Execute(const kind::Show& run);
+int Execute(const kind::Deck& run);
+int Execute(const kind::Merge& run);
+int Execute(const kind::DryRun& run);
+
+// How every run that plays deals plays them: its workers, its checks, and a stop at SIGINT or
+// SIGTERM, which it says in *interrupted.
+CensusOptions OptionsOf(const Running& running);
+
+// The rule sets a run plays, a cell each: its own, or those of a sweep that leave a card to the
+// hand, in the order of the sweep's report.
+std::vector<Counted> CellsOf(const Deals& deals);
 
 // The report of one rule set, or of every rule set of a sweep, and its chart when one is asked.
-int WriteReports(const Arguments& args, const std::vector<Counted>& cells, bool sweep);
-
-// What the command line would play, in one line, for a job script to check it before it
-// submits anything.
-int SayWhatWouldBePlayed(const Arguments& args);
+int WriteReports(const Output& output, const std::vector<Counted>& cells, bool sweep);

@@ -1,0 +1,8 @@
+// The reports of runs over parts of a range, summed into the report of the whole.
+#include "merge.h"
+#include "runs.h"
+
+int Execute(const kind::Merge& run) {
+    const std::vector<Counted> merged = MergeReports(run.reports);
+    return WriteReports(run.output, merged, merged.size() != 1);
+}
