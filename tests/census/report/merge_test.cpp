@@ -179,7 +179,9 @@ TEST(Merge, TakesEveryPartOfOneWholeOnce) {
     std::filesystem::remove_all(dir);
 }
 
-// A report edited by hand, or made by no census, is refused naming the file and the field.
+// A report edited by hand, or made by no census, is refused naming the file, and what the reader
+// found (its cases are the reader's own tests); a checkpoint that has not finished is no part,
+// and seconds that JSON carries may add up past what it carries.
 TEST(Merge, RefusesAReportThatNoCensusWrote) {
     std::string dir = PASIANSSI_BUILD "/merge-refusals";
     RunCommand("", "mkdir -p '" + dir + "'");
@@ -189,7 +191,6 @@ TEST(Merge, RefusesAReportThatNoCensusWrote) {
     std::stringstream text;
     text << std::ifstream(high).rdbuf();
     const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text.str());
-    std::uint64_t won = report["endings"]["won"];
     struct Edit {
         const char* what;
         std::function<void(Json&)> edit;
@@ -197,54 +198,6 @@ TEST(Merge, RefusesAReportThatNoCensusWrote) {
     };
     for (const Edit& e : std::vector<Edit>{
              {"games 1", [](Json& r) { r["games"] = 1; }, "field 'games' is 1"},
-             {"seven wins more", [&](Json& r) { r["endings"]["won"] = won + 7; },
-              "field 'wins' differs from 'endings.won'"},
-             {"wins by pass above the wins", [](Json& r) { r["winsByPass"][0] = 1u << 20; },
-              "wins by pass do not add up to its wins"},
-             {"a game of 10^9 iterations", [](Json& r) { r["maxIterations"] = 1000000000; },
-              "field 'maxIterations': expected a whole number from 0 to 65535"},
-             {"to 2^40", [](Json& r) { r["to"] = std::uint64_t{1} << 40; }, "field 'to'"},
-             {"from above to", [](Json& r) { r["from"] = 20000; }, "field 'to'"},
-             {"from equal to to", [](Json& r) { r["from"] = 10000; }, "field 'to'"},
-             {"negative wins", [](Json& r) { r["wins"] = -1; }, "found -1"},
-             {"wins above 2^64", [](Json& r) { r["wins"] = 1e20; }, "field 'wins'"},
-             {"from 5000.5", [](Json& r) { r["from"] = 5000.5; }, "found 5000.5"},
-             {"hidden 60", [](Json& r) { r["rules"]["hidden"] = 60; }, "field 'rules.hidden'"},
-             {"hidden 8.5", [](Json& r) { r["rules"]["hidden"] = 8.5; }, "found 8.5"},
-             {"passes 0", [](Json& r) { r["rules"]["passes"] = 0; }, "field 'rules.passes'"},
-             {"slots and hidden that leave no hand",
-              [](Json& r) { r["rules"]["slots"] = 40, r["rules"]["hidden"] = 20; },
-              "leave no card to the hand"},
-             {"a stuck game under a pass limit",
-              [](Json& r) {
-                  r["endings"]["stuck"] = 1;
-                  r["endings"]["passLimit"] = r["endings"]["passLimit"].get<int>() - 1;
-              },
-              "have games ended 'stuck', which the rules do not allow"},
-             {"no rules", [](Json& r) { r.erase("rules"); }, "field 'rules.passes' is missing"},
-             {"endings as a list", [](Json& r) { r["endings"] = {1}; },
-              "field 'endings': expected an object, found a list"},
-             {"a field no report has", [](Json& r) { r["colour"] = "green"; },
-              "field 'colour' is not one a report has"},
-             {"a kernel of 65 characters", [](Json& r) { r["kernel"] = std::string(65, 'x'); },
-              "field 'kernel': expected a string of at most 64 characters, found one of 65"},
-             {"three ends to an interval", [](Json& r) { r["wilson95"].push_back(1); },
-              "field 'wilson95': expected a list of at most 2 entries"},
-             {"a part that is not its deals",
-              [](Json& r) {
-                  r["part"] = {{"k", 1}, {"n", 2}, {"from", 5000}, {"to", 10000}};
-              },
-              "field 'part': part 1 of 2 of the deals of ticks 5000 .. 9999 is the deals of "
-              "ticks 5000 .. 7499, not the deals of ticks 5000 .. 9999"},
-             {"a part of more parts than deals",
-              [](Json& r) {
-                  r["part"] = {{"k", 1}, {"n", 9999}, {"from", 5000}, {"to", 5001}};
-              },
-              "field 'part.n': expected a whole number from 1 to 1"},
-             {"seconds below 0", [](Json& r) { r["seconds"] = -1; },
-              "field 'seconds': expected a number of seconds from 0 up"},
-             {"a digest of words", [](Json& r) { r["digest"] = "xyz"; },
-              "field 'digest': expected 16 hexadecimal digits"},
              {"a checkpoint that has played nothing",
               [](Json& r) {
                   r["done"] = 5000;
@@ -256,35 +209,6 @@ TEST(Merge, RefusesAReportThatNoCensusWrote) {
                   r["wilson95"] = {0.0, 100.0};
               },
               "the checkpoint of a census that has not finished"},
-             {"ticks and fair decks at once",
-              [](Json& r) { r["fair"] = 5000, r["first"] = 0, r["seed"] = 1; },
-              "field 'from' does not go with 'fair': a report is of ticks or of fair decks"},
-             {"a seed of ticks", [](Json& r) { r["seed"] = 1; },
-              "field 'seed' goes only with 'fair'"},
-             {"a part of fair decks in a report of ticks",
-              [](Json& r) {
-                  r["part"] = {{"k", 1}, {"n", 1}, {"fair", 5000}, {"first", 5000}};
-              },
-              "field 'part': a part of fair decks in a report of ticks"},
-             {"merged from more reports than deals", [](Json& r) { r["merged"] = UINT64_MAX; },
-              "field 'merged': expected a whole number from 1 to 5000"},
-             {"a merged report with a rate", [](Json& r) { r["merged"] = 2; },
-              "field 'gamesPerSecond' does not go with 'merged'"},
-             {"a win percentage in words", [](Json& r) { r["winPercentage"] = "high"; },
-              "field 'winPercentage': expected the figure of its counts"},
-             {"a win percentage of other counts", [](Json& r) { r["winPercentage"] = 50.0; },
-              "field 'winPercentage': expected the figure of its counts"},
-             {"an interval of words",
-              [](Json& r) {
-                  r["wilson95"] = {"a", "b"};
-              },
-              "field 'wilson95[0]': expected the figure of its counts"},
-             {"jobs in words", [](Json& r) { r["jobs"] = "two"; },
-              "field 'jobs': expected a whole number from 1 to 256"},
-             {"a kernel by number", [](Json& r) { r["kernel"] = 42; },
-              "field 'kernel': expected a string"},
-             {"a rate below 0", [](Json& r) { r["gamesPerSecond"] = -5; },
-              "field 'gamesPerSecond': expected a whole number from 0 up"},
          }) {
         nlohmann::ordered_json changed = report;
         e.edit(changed);
@@ -302,24 +226,6 @@ TEST(Merge, RefusesAReportThatNoCensusWrote) {
     ExpectOneLineRefusal(Census("--merge '" + dir + "/slow-low.json' '" + edited + "'"), 2,
                          "the seconds of the reports add up past any number a report can hold",
                          "seconds");
-    const std::string one = text.str();
-    std::string many = "[";
-    for (int report = 1; report <= 1597; ++report) many.append(report > 1 ? "," : "").append(one);
-    many += "]";
-    for (auto [text, says] : std::vector<std::pair<std::string, std::string>>{
-             {"{\"from\":", "it is not JSON: a syntax error at byte"},
-             {"[]", "it is an empty list, not a report"},
-             {"[[[[[[[[1]]]]]]]]", "rule set 1: expected a report (a JSON object), found a list"},
-             {"{\"rules\":{\"passes\":[[1]]}}", "it nests deeper than a report does"},
-             {std::string(10000, '[') + std::string(10000, ']'),
-              "rule set 1: expected a report (a JSON object), found a list"},
-             {"{\"games\":1,\"games\":1}", "field 'games' is given twice"},
-             {many, "it holds more reports than a sweep has rule sets, 1596"},
-             {"\"report\"", "expected a report (a JSON object)"},
-             {"{\"from\":1e400}", "it holds a number beyond any that JSON can carry"}}) {
-        std::ofstream(edited, std::ios::trunc) << text;
-        ExpectOneLineRefusal(Census("--merge '" + edited + "'"), 2, says, text);
-    }
     ExpectOneLineRefusal(Census("--merge /dev/zero"), 2,
                          "/dev/zero is not a census report: it is longer than 16 MiB", "zeros");
     RunCommand("", "rm -rf '" + dir + "'");

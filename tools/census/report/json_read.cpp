@@ -1,127 +1,23 @@
-#include "json_report.h"
-
+// A census report read back: parsed as a stream against the report's table of fields, then each
+// report's values checked as a census could have written them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "json_report.h"
 #include "kernel.h"
+#include "report_fields.h"
 #include "rules_engine.h"
 #include "shown.h"
 #include "tool.h"
 
 namespace {
-
-// The names of a report's fields, each spelled here alone: the writer, the reader and the list
-// of what a report holds all take them from here.
-namespace field {
-constexpr const char* kFrom = "from";
-constexpr const char* kTo = "to";
-constexpr const char* kFair = "fair";
-constexpr const char* kFirst = "first";
-constexpr const char* kSeed = "seed";
-constexpr const char* kRules = "rules";
-constexpr const char* kPasses = "passes";
-constexpr const char* kHidden = "hidden";
-constexpr const char* kSlots = "slots";
-constexpr const char* kPart = "part";
-constexpr const char* kK = "k";
-constexpr const char* kN = "n";
-constexpr const char* kGames = "games";
-constexpr const char* kWins = "wins";
-constexpr const char* kWinPercentage = "winPercentage";
-constexpr const char* kWilson95 = "wilson95";
-constexpr const char* kEndings = "endings";
-constexpr const char* kCardsPlayed = "cardsPlayed";
-constexpr const char* kWinsByPass = "winsByPass";
-constexpr const char* kMaxIterations = "maxIterations";
-constexpr const char* kDigest = "digest";
-constexpr const char* kMerged = "merged";
-constexpr const char* kSeconds = "seconds";
-constexpr const char* kGamesPerSecond = "gamesPerSecond";
-constexpr const char* kKernel = "kernel";
-constexpr const char* kJobs = "jobs";
-constexpr const char* kDone = "done";
-}  // namespace field
-
-// A field of one of the report's objects, as messages name it: "rules.passes".
-std::string Path(const char* object, const char* name) {
-    return std::string(object) + "." + name;
-}
-
-nlohmann::ordered_json RulesJson(const Rules& rules) {
-    nlohmann::ordered_json json;
-    if (rules.passes == kUnlimitedPasses)
-        json[field::kPasses] = kUnlimitedName;
-    else
-        json[field::kPasses] = rules.passes;
-    json[field::kHidden] = rules.hidden;
-    json[field::kSlots] = rules.slots;
-    return json;
-}
-
-// Which part of which whole the deals are, the whole written as the report writes its deals.
-nlohmann::ordered_json PartJson(const Played& played) {
-    const PartOfWhole& part = *played.part;
-    nlohmann::ordered_json json;
-    json[field::kK] = part.k;
-    json[field::kN] = part.n;
-    if (played.fairSeed) {
-        json[field::kFair] = part.to - part.from;
-        json[field::kFirst] = part.from;
-    } else {
-        json[field::kFrom] = part.from;
-        json[field::kTo] = part.to;
-    }
-    return json;
-}
-
-nlohmann::ordered_json CountsJson(const Played& played, const CensusTotals& t) {
-    double low, high;
-    WilsonInterval(Wins(t), t.games, low, high);
-    nlohmann::ordered_json report;
-    if (played.fairSeed) {
-        report[field::kFair] = played.to - played.from;
-        report[field::kFirst] = played.from;
-        report[field::kSeed] = *played.fairSeed;
-    } else {
-        report[field::kFrom] = played.from;
-        report[field::kTo] = played.to;
-    }
-    report[field::kRules] = RulesJson(played.rules);
-    if (played.part) report[field::kPart] = PartJson(played);
-    report[field::kGames] = t.games;
-    report[field::kWins] = Wins(t);
-    report[field::kWinPercentage] = WinPercentage(t);
-    report[field::kWilson95] = {low, high};
-    return report;
-}
-
-}  // namespace
-
-namespace {
-
-nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
-    nlohmann::ordered_json report = CountsJson(run.played, t);
-    for (int e = 0; e < kEndings; ++e) report[field::kEndings][kEndingNames[e].key] = t.endings[e];
-    report[field::kCardsPlayed] = t.cardsPlayed;
-    report[field::kWinsByPass] = std::vector<std::uint64_t>(
-        t.winsByPass + 1, t.winsByPass + 1 + PassesReported(run.played.rules, t));
-    report[field::kMaxIterations] = t.maxIterations;
-    report[field::kDigest] = DigestText(t.digest);
-    // A merged report says what it merged, and claims no rate, kernel or jobs it did not see.
-    if (!run.running) report[field::kMerged] = run.merged;
-    report[field::kSeconds] = run.seconds;
-    if (!run.running) return report;
-    report[field::kGamesPerSecond] = static_cast<std::uint64_t>(std::round(GamesPerSecond(run)));
-    report[field::kKernel] = run.kernel;
-    report[field::kJobs] = run.running->jobs;
-    if (run.doneTo) report[field::kDone] = *run.doneTo;
-    return report;
-}
 
 using Json = nlohmann::json;
 
@@ -206,18 +102,19 @@ class ReportReader {
 
 Rules ReadRules(const ReportReader& in) {
     Rules rules;
-    const Json& passes = in.Field(Path(field::kRules, field::kPasses));
+    const Json& passes = in.Field(field::Path(field::kRules, field::kPasses));
     if (passes == kUnlimitedName)
         rules.passes = kUnlimitedPasses;
     else if (passes.is_number_unsigned() && passes >= 1 && passes <= kMostPasses)
         rules.passes = passes.get<int>();
     else
         ReportReader::Wrong(
-            Path(field::kRules, field::kPasses),
+            field::Path(field::kRules, field::kPasses),
             "1 to " + std::to_string(kMostPasses) + " or \"" + kUnlimitedName + "\"", passes);
     rules.hidden =
-        static_cast<int>(in.Whole(Path(field::kRules, field::kHidden), 0, kDeckCards - 1));
-    rules.slots = static_cast<int>(in.Whole(Path(field::kRules, field::kSlots), 0, kDeckCards - 1));
+        static_cast<int>(in.Whole(field::Path(field::kRules, field::kHidden), 0, kDeckCards - 1));
+    rules.slots =
+        static_cast<int>(in.Whole(field::Path(field::kRules, field::kSlots), 0, kDeckCards - 1));
     if (!Dealable(rules))
         throw BadInput("its rules leave no card to the hand: slots " + std::to_string(rules.slots) +
                        " and hidden " + std::to_string(rules.hidden) + " are together above " +
@@ -231,7 +128,7 @@ void CheckTicksOrFair(const ReportReader& in, const char* object) {
         return object == nullptr ? in.Has(key) : in.Has(object, key);
     };
     auto name = [&](const char* key) {
-        return object == nullptr ? std::string(key) : Path(object, key);
+        return object == nullptr ? std::string(key) : field::Path(object, key);
     };
     const bool fair = has(field::kFair);
     for (const char* key : {field::kFrom, field::kTo, field::kFirst, field::kSeed}) {
@@ -253,15 +150,15 @@ PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
                                         : "fair decks in a report of ticks"));
     PartOfWhole part;
     if (played.fairSeed) {
-        std::uint64_t decks = in.Whole(Path(field::kPart, field::kFair), 1, UINT64_MAX);
-        part.from = in.Whole(Path(field::kPart, field::kFirst), 0, UINT64_MAX - decks);
+        std::uint64_t decks = in.Whole(field::Path(field::kPart, field::kFair), 1, UINT64_MAX);
+        part.from = in.Whole(field::Path(field::kPart, field::kFirst), 0, UINT64_MAX - decks);
         part.to = part.from + decks;
     } else {
-        part.from = in.Whole(Path(field::kPart, field::kFrom), 0, kTicks - 1);
-        part.to = in.Whole(Path(field::kPart, field::kTo), part.from + 1, kTicks);
+        part.from = in.Whole(field::Path(field::kPart, field::kFrom), 0, kTicks - 1);
+        part.to = in.Whole(field::Path(field::kPart, field::kTo), part.from + 1, kTicks);
     }
-    part.n = in.Whole(Path(field::kPart, field::kN), 1, part.to - part.from);
-    part.k = in.Whole(Path(field::kPart, field::kK), 1, part.n);
+    part.n = in.Whole(field::Path(field::kPart, field::kN), 1, part.to - part.from);
+    part.k = in.Whole(field::Path(field::kPart, field::kK), 1, part.n);
     Played asRead = played;
     asRead.part = part;
     Played expected = PartOf(WholeOf(asRead), part.k, part.n);
@@ -375,11 +272,11 @@ Counted ReadReport(const Json& report) {
                        ", and " + WhatWasPlayed({played.from, doneTo, played.fairSeed, {}, {}}) +
                        " number " + std::to_string(doneTo - played.from));
     for (int e = 0; e < kEndings; ++e)
-        t.endings[e] = in.Whole(Path(field::kEndings, kEndingNames[e].key), 0, t.games);
+        t.endings[e] = in.Whole(field::Path(field::kEndings, kEndingNames[e].key), 0, t.games);
     if (in.Whole(field::kWins, 0, t.games) != Wins(t))
-        throw BadInput("field '" + std::string(field::kWins) + "' differs from '" +
-                       Path(field::kEndings, kEndingNames[static_cast<int>(GameEnd::Won)].key) +
-                       "'");
+        throw BadInput(
+            "field '" + std::string(field::kWins) + "' differs from '" +
+            field::Path(field::kEndings, kEndingNames[static_cast<int>(GameEnd::Won)].key) + "'");
     std::vector<std::uint64_t> cards = in.Wholes(field::kCardsPlayed, kDeckCards + 1);
     if (cards.size() != kDeckCards + 1)
         ReportReader::Wrong(field::kCardsPlayed, "57 counts, for 0 to 56 cards",
@@ -403,63 +300,7 @@ Counted ReadReport(const Json& report) {
 
 }  // namespace
 
-std::string JsonReport(const CensusRun& run, const CensusTotals& totals) {
-    return ReportJson(run, totals).dump() + "\n";
-}
-
 namespace {
-
-// Where a value stands in a report: a field of the report, a field of one of its objects, or an
-// entry of one of its lists.
-enum class Shape { Value, Object, List };
-
-struct Field {
-    const char* name;
-    Shape shape;
-    std::size_t most = 0;                  // the entries of a list
-    std::vector<std::string> fields = {};  // the fields of an object
-};
-
-// Every field that a census writes into a report, and no other.
-const std::vector<Field>& ReportFields() {
-    static const std::vector<Field> fields = [] {
-        std::vector<std::string> endings;
-        for (const EndingNames& names : kEndingNames) endings.push_back(names.key);
-        return std::vector<Field>{
-            {field::kFrom, Shape::Value},
-            {field::kTo, Shape::Value},
-            {field::kFair, Shape::Value},
-            {field::kFirst, Shape::Value},
-            {field::kSeed, Shape::Value},
-            {field::kRules, Shape::Object, 0, {field::kPasses, field::kHidden, field::kSlots}},
-            {field::kPart,
-             Shape::Object,
-             0,
-             {field::kK, field::kN, field::kFrom, field::kTo, field::kFair, field::kFirst}},
-            {field::kGames, Shape::Value},
-            {field::kWins, Shape::Value},
-            {field::kWinPercentage, Shape::Value},
-            {field::kWilson95, Shape::List, 2},
-            {field::kEndings, Shape::Object, 0, endings},
-            {field::kCardsPlayed, Shape::List, kDeckCards + 1},
-            {field::kWinsByPass, Shape::List, kMostPasses},
-            {field::kMaxIterations, Shape::Value},
-            {field::kDigest, Shape::Value},
-            {field::kMerged, Shape::Value},
-            {field::kSeconds, Shape::Value},
-            {field::kGamesPerSecond, Shape::Value},
-            {field::kKernel, Shape::Value},
-            {field::kJobs, Shape::Value},
-            {field::kDone, Shape::Value}};
-    }();
-    return fields;
-}
-
-// A sweep of every rule set the census can play: every slots and hidden cards that leave a card
-// to the hand.
-constexpr std::size_t kMostRuleSets = kDeckCards * (kDeckCards + 1) / 2;
-// The longest string of a report is its kernel's name.
-constexpr std::size_t kMostStringBytes = 64;
 
 // Reads a report, or a sweep's list of them, as the parser comes to each value: every value is
 // checked against the report's fields where it stands, and only the fields a report has are
@@ -478,9 +319,10 @@ class ReportStream {
     bool number_unsigned(std::uint64_t value) { return Put(value); }
     bool number_float(double value, const std::string&) { return Put(value); }
     bool string(std::string& value) {
-        if (value.size() > kMostStringBytes)
-            Refuse(Where() + "expected a string of at most " + std::to_string(kMostStringBytes) +
-                   " characters, found one of " + std::to_string(value.size()));
+        if (value.size() > field::kMostStringBytes)
+            Refuse(Where() + "expected a string of at most " +
+                   std::to_string(field::kMostStringBytes) + " characters, found one of " +
+                   std::to_string(value.size()));
         return Put(value);
     }
     bool binary(Json::binary_t&) { return Put(nullptr); }
@@ -490,11 +332,11 @@ class ReportStream {
             sweep_ = false;
             StartReport();
         } else if (depth_ == 1 && sweep_) {
-            if (reports_ == kMostRuleSets)
+            if (reports_ == field::kMostRuleSets)
                 Refuse("it holds more reports than a sweep has rule sets, " +
-                       std::to_string(kMostRuleSets));
+                       std::to_string(field::kMostRuleSets));
             StartReport();
-        } else if (field_ != nullptr && field_->shape == Shape::Object &&
+        } else if (field_ != nullptr && field_->shape == field::Shape::Object &&
                    depth_ == reportDepth_ + 1 && !inList_) {
             object_ = &report_[field_->name];
             *object_ = Json::object();
@@ -516,12 +358,12 @@ class ReportStream {
             key_ = name;
             return true;
         }
-        auto field = std::find_if(ReportFields().begin(), ReportFields().end(),
-                                  [&](const Field& f) { return name == f.name; });
-        if (field == ReportFields().end())
+        auto known = std::find_if(field::All().begin(), field::All().end(),
+                                  [&](const field::Field& f) { return name == f.name; });
+        if (known == field::All().end())
             Refuse("field '" + Shown(name) + "' is not one a report has");
         if (report_.contains(name)) Refuse("field '" + name + "' is given twice");
-        field_ = &*field;
+        field_ = &*known;
         return true;
     }
 
@@ -547,7 +389,7 @@ class ReportStream {
     bool start_array(std::size_t) {
         if (depth_ == 0) {
             sweep_ = true;
-        } else if (field_ != nullptr && field_->shape == Shape::List && object_ == nullptr &&
+        } else if (field_ != nullptr && field_->shape == field::Shape::List && object_ == nullptr &&
                    !inList_ && depth_ == reportDepth_ + 1) {
             inList_ = true;
             report_[field_->name] = Json::array();
@@ -596,9 +438,9 @@ class ReportStream {
                 Refuse("field '" + std::string(field_->name) + "': expected a list of at most " +
                        std::to_string(field_->most) + " entries");
             list.push_back(std::move(value));
-        } else if (field_->shape != Shape::Value) {
+        } else if (field_->shape != field::Shape::Value) {
             Refuse("field '" + std::string(field_->name) + "': expected " +
-                   (field_->shape == Shape::List ? "a list" : "an object") + ", found " +
+                   (field_->shape == field::Shape::List ? "a list" : "an object") + ", found " +
                    Shown(value.dump()));
         } else {
             report_[field_->name] = std::move(value);
@@ -628,10 +470,10 @@ class ReportStream {
     [[noreturn]] static void Refuse(const std::string& why) { throw BadInput(why); }
 
     const Done& done_;
-    Json report_;                   // the fields of the report being read
-    Json* object_ = nullptr;        // the object of the report being read, if any
-    const Field* field_ = nullptr;  // the field whose value comes next
-    std::string key_;               // in an object, the field whose value comes next
+    Json report_;                          // the fields of the report being read
+    Json* object_ = nullptr;               // the object of the report being read, if any
+    const field::Field* field_ = nullptr;  // the field whose value comes next
+    std::string key_;                      // in an object, the field whose value comes next
     bool inList_ = false;
     bool sweep_ = false;
     int depth_ = 0;        // of the containers open
@@ -647,10 +489,4 @@ std::vector<Counted> ReadJsonReports(std::string_view text) {
     ReportStream stream(done);
     Json::sax_parse(text, &stream);
     return reports;
-}
-
-std::string SweepJson(const std::vector<Counted>& cells) {
-    nlohmann::ordered_json sweep = nlohmann::ordered_json::array();
-    for (const Counted& cell : cells) sweep.push_back(ReportJson(cell.run, cell.totals));
-    return sweep.dump() + "\n";
 }
