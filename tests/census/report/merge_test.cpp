@@ -191,30 +191,22 @@ TEST(Merge, RefusesAReportThatNoCensusWrote) {
     std::stringstream text;
     text << std::ifstream(high).rdbuf();
     const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text.str());
-    struct Edit {
-        const char* what;
-        std::function<void(Json&)> edit;
-        const char* says;
-    };
-    for (const Edit& e : std::vector<Edit>{
-             {"games 1", [](Json& r) { r["games"] = 1; }, "field 'games' is 1"},
-             {"a checkpoint that has played nothing",
-              [](Json& r) {
-                  r["done"] = 5000;
-                  r["games"] = r["wins"] = r["maxIterations"] = 0;
-                  for (auto& count : r["endings"]) count = 0;
-                  for (auto& count : r["cardsPlayed"]) count = 0;
-                  r["winsByPass"] = nlohmann::json::array();
-                  r["winPercentage"] = nullptr;
-                  r["wilson95"] = {0.0, 100.0};
-              },
-              "the checkpoint of a census that has not finished"},
-         }) {
-        nlohmann::ordered_json changed = report;
-        e.edit(changed);
+    // What the reader refuses, named by its file; a checkpoint, which the reader takes, is no part.
+    nlohmann::ordered_json games = report, checkpoint = report;
+    games["games"] = 1;
+    checkpoint["done"] = 5000;
+    checkpoint["games"] = checkpoint["wins"] = checkpoint["maxIterations"] = 0;
+    for (auto& count : checkpoint["endings"]) count = 0;
+    for (auto& count : checkpoint["cardsPlayed"]) count = 0;
+    checkpoint["winsByPass"] = nlohmann::json::array();
+    checkpoint["winPercentage"] = nullptr;
+    checkpoint["wilson95"] = {0.0, 100.0};
+    for (const auto& [changed, says] :
+         {std::pair{games, "field 'games' is 1"},
+          std::pair{checkpoint, "the checkpoint of a census that has not finished"}}) {
         std::ofstream(edited, std::ios::trunc) << changed.dump();
         RunResult run = Census("--merge '" + low + "' '" + edited + "'");
-        ExpectOneLineRefusal(run, 2, e.says, e.what);
+        ExpectOneLineRefusal(run, 2, says, says);
         EXPECT_TRUE(run.err.starts_with("pasianssi-census: " + edited + " ")) << run.err;
     }
     // Seconds that JSON carries may add up past what it carries.

@@ -13,7 +13,8 @@ constexpr int kWidth = 860, kHeight = 420;
 constexpr int kLeft = 70, kRight = 20, kTop = 50, kBottom = 60;
 constexpr int kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - kTop - kBottom;
 
-std::string Escaped(const std::string& text) {
+// Text as SVG markup holds it.
+std::string MarkupEscaped(const std::string& text) {
     std::string escaped;
     for (char c : text) {
         if (c == '&')
@@ -41,16 +42,16 @@ void Begin(std::ostringstream& svg, int width, int height, const std::string& ti
         << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<text x=\"" << width / 2 << "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">"
-        << Escaped(title) << "</text>\n";
+        << MarkupEscaped(title) << "</text>\n";
 }
 
 // The names of the axes, under the plot and beside it, and the end of the chart.
 void End(std::ostringstream& svg, int width, int height, int plotTop, int plotHeight,
          const std::string& across, const std::string& up) {
     svg << "<text x=\"" << width / 2 << "\" y=\"" << height - 16 << "\" text-anchor=\"middle\">"
-        << Escaped(across) << "</text>\n"
+        << MarkupEscaped(across) << "</text>\n"
         << "<text transform=\"translate(18 " << plotTop + plotHeight / 2
-        << ") rotate(-90)\" text-anchor=\"middle\">" << Escaped(up) << "</text>\n</svg>\n";
+        << ") rotate(-90)\" text-anchor=\"middle\">" << MarkupEscaped(up) << "</text>\n</svg>\n";
 }
 
 double Share(std::uint64_t part, std::uint64_t whole) {
@@ -78,7 +79,7 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
         << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<text x=\"" << kWidth / 2 << "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">"
-        << Escaped(title) << "</text>\n";
+        << MarkupEscaped(title) << "</text>\n";
     for (double percent = 0; percent <= top + 1e-9; percent += step) {
         svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""
             << Number(y(percent)) << "\" y2=\"" << Number(y(percent))
