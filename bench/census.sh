@@ -1,27 +1,35 @@
 #!/usr/bin/env bash
 # Games per second of the census with two worker threads, against the one-core floor of a deal:
-# the scalar seeding chain of MT19937 up to word 452 (BM_SeedingFloor), in one run. The deals of
-# ticks by the program's rules and by rules with no pass limit, and as many fair decks; then
-# sweeps of fair decks, whose games are their rule sets times their decks, against the census
-# of fair decks by the program's rules.
+# the scalar seeding chain of MT19937 up to word 452 (BM_SeedingFloor), and in cycles of core
+# time a game (two cores' cycles a second, at the clock core_clock measures, over the rate) beside
+# the machine's bound, in one run. The deals of ticks by the program's rules and by rules with
+# no pass limit, and as many fair decks; then sweeps of fair decks, whose games are their rule
+# sets times their decks, against the census of fair decks by the program's rules.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/bench
 ticks=${CENSUS_TICKS:-67108864}
-for program in "$build/pasianssi-census" "$build/bench/engine_bench"; do
+for program in "$build/pasianssi-census" "$build/bench/engine_bench" "$build/bench/core_clock"; do
     [[ -x $program ]] || { echo "$program is missing: run make bench" >&2; exit 1; }
 done
 
 floor_ns=$("$build/bench/engine_bench" --benchmark_filter='^BM_SeedingFloor$' \
     --benchmark_format=csv 2>/dev/null | awk -F, '$1 == "\"BM_SeedingFloor\"" { print $3 }')
 echo "seeding floor: $floor_ns ns a deal on one core"
+hz=$("$build/bench/core_clock")
+echo "core clock: $(awk -v hz="$hz" 'BEGIN { printf "%.2f", hz / 1e9 }') GHz"
+# The least cycles of core time a game of the census can take on this project's machine (Zen 5):
+# the whole deal's bound (tools/census/kernel/NOTES.md) and the run's own costs.
+census_bound=245
 rate() {
     "$build/pasianssi-census" --jobs 2 --json "$@" 2>/dev/null |
         sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/'
 }
 report() {
-    awk -v name="$1" -v r="$2" -v f="$floor_ns" \
-        'BEGIN { printf "%-34s %9d games/s, %.2f of the one-core floor\n", name, r, r * f / 1e9 }'
+    awk -v name="$1" -v r="$2" -v f="$floor_ns" -v hz="$hz" -v bound="$census_bound" \
+        'BEGIN { c = 2 * hz / r
+                 printf "%-30s %9d games/s, %.2f of the one-core floor, %4.0f cycles a game, %.2f x the bound (%d)\n",
+                        name, r, r * f / 1e9, c, c / bound, bound }'
 }
 report "census, the program's rules:" "$(rate --from 0 --to "$ticks")"
 report "census, no pass limit:" "$(rate --from 0 --to "$ticks" --passes unlimited)"
@@ -31,8 +39,9 @@ echo "(each over $ticks deals with 2 jobs)"
 
 # A sweep's games per second, the same in every cell's report: its rule sets played together.
 sweep() {
-    awk -v r="$(rate "$@")" -v f="$fair" \
-        'BEGIN { printf "%9d games/s, %.2f x the census of fair decks\n", r, r / f }'
+    awk -v r="$(rate "$@")" -v f="$fair" -v hz="$hz" \
+        'BEGIN { printf "%9d games/s, %.2f x the census of fair decks, %4.0f cycles a game\n",
+                        r, r / f, 2 * hz / r }'
 }
 echo "sweep of 16 rule sets:  $(sweep --fair 4194304 --seed 11 --slots 6..9 --hidden 5..8 --passes 6)"
 echo "sweep of 153 rule sets: $(sweep --fair 1048576 --slots 4..12 --hidden 0..16)"

@@ -1,31 +1,55 @@
 // What a deal costs on the census kernel, phase by phase, on one core: the seeding chains and
-// draws of a batch in vector lanes, the shuffle, and the deal set-up and play in vector lanes.
+// draws of a batch in vector lanes, the shuffle, and the deal set-up and play in vector lanes;
+// in time and in cycles of the core, whose clock is measured in the same run, beside the least
+// the core's pipes allow each phase.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "core_clock.h"
 #include "kernel.h"
 
 namespace {
 
 constexpr int kDecks = 8 * kBatchDeals;
 
-// Time per deal, as the iterations handle `deals` of them each.
-void PerDeal(benchmark::State& state, int deals) {
-    state.counters["per_deal"] = benchmark::Counter(
-        deals, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+double coreHz = 0;  // measured before the benchmarks run
+
+// The least cycles a deal's phase can take on this project's machine (Zen 5, AVX3_DL): its vector
+// operations at four a cycle and its memory operations at the core's rate, as counted in the
+// kernel's NOTES.md. On another machine the figure beside it is a ratio to Zen 5's bound.
+struct Bound {
+    const char* phase;
+    double cycles;
+};
+constexpr Bound kDraws{"draws", 43}, kShuffle{"shuffle", 58}, kPlay{"play", 114},
+    kDeal{"deal", 215};
+
+// Time and cycles per deal, as the iterations handle `deals` of them each in `seconds` of the
+// thread's own time, and the cycles over the phase's bound.
+void PerDeal(benchmark::State& state, int deals, const Bound& bound, double seconds) {
+    using benchmark::Counter;
+    state.counters["per_deal"] =
+        Counter(deals, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    const double cycles =
+        seconds * coreHz / (static_cast<double>(deals) * static_cast<double>(state.iterations()));
+    state.counters["cycles"] = cycles;
+    state.counters["bound"] = bound.cycles;
+    state.counters["x_bound"] = cycles / bound.cycles;
 }
 
 void BM_KernelDraws(benchmark::State& state) {
     static BatchDraws batch;
     std::uint32_t first = 0;
+    const double began = ThreadSeconds();
     for (auto _ : state) {
         DrawBatch(first, batch);
         benchmark::DoNotOptimize(batch);
         first += kBatchDeals;
     }
-    PerDeal(state, kBatchDeals);
+    PerDeal(state, kBatchDeals, kDraws, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelDraws);
 
@@ -33,11 +57,12 @@ void BM_KernelShuffle(benchmark::State& state) {
     static BatchDraws batch;
     DrawBatch(0, batch);
     static std::uint8_t decks[kBatchDeals][kDeckCards];
+    const double began = ThreadSeconds();
     for (auto _ : state) {
         ShuffleBatch(batch, kBatchDeals, decks);
         benchmark::DoNotOptimize(decks);
     }
-    PerDeal(state, kBatchDeals);
+    PerDeal(state, kBatchDeals, kShuffle, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelShuffle);
 
@@ -49,25 +74,36 @@ void BM_KernelPlay(benchmark::State& state) {
         ShuffleBatch(batch, kBatchDeals, decks + d);
     }
     std::vector<DealOutcome> outcomes(kDecks);
+    const double began = ThreadSeconds();
     for (auto _ : state) {
         PlayDecks(decks, kDecks, outcomes.data());
         benchmark::DoNotOptimize(outcomes.data());
     }
-    PerDeal(state, kDecks);
+    PerDeal(state, kDecks, kPlay, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelPlay);
 
 void BM_KernelDeal(benchmark::State& state) {
     std::vector<DealOutcome> outcomes(kDecks);
     std::uint32_t first = 0;
+    const double began = ThreadSeconds();
     for (auto _ : state) {
         PlayTicks(first, kDecks, outcomes.data());
         benchmark::DoNotOptimize(outcomes.data());
         first += kDecks;
     }
     state.SetLabel(KernelTarget());
-    PerDeal(state, kDecks);
+    PerDeal(state, kDecks, kDeal, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelDeal);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    coreHz = CoreHz();
+    benchmark::AddCustomContext("core_clock", std::to_string(coreHz / 1e9) + " GHz");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

@@ -61,7 +61,8 @@ echo "man -w pasianssi-census: $manual"
 manual=$(MANPATH=$root/usr/share/man man -w 7 pasianssi-cluster)
 [[ $manual == "$root/usr/share/man/man7/pasianssi-cluster.7.gz" ]] || fail "man -w: $manual"
 echo "man -w 7 pasianssi-cluster: $manual"
-usage=$("$root/usr/share/pasianssi/census-slurm.sh" --help | head -n 1)
+usage=$("$root/usr/share/pasianssi/census-slurm.sh" --help)
+usage=${usage%%$'\n'*}
 [[ $usage == "usage: census-slurm.sh [--start-over] DIR N [census options]" ]] ||
     fail "the job scripts: $usage"
 echo "$usage"

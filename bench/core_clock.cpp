@@ -1,0 +1,9 @@
+// Prints the clock of the core it runs on, in cycles a second, for the scripts that turn a rate
+// into cycles.
+#include <cstdio>
+
+#include "core_clock.h"
+
+int main() {
+    std::printf("%.0f\n", CoreHz());
+}

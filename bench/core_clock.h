@@ -1,0 +1,31 @@
+// The clock of the core a benchmark runs on, as it runs: a chain of dependent additions, one a
+// cycle. Neither the time-stamp counter nor the nominal rate tells it: on this project's machine
+// the TSC reads 2.1 GHz where the core runs at about 3.6.
+#pragma once
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+
+// Seconds of this thread's own time on a core: a shared machine's other load does not count.
+inline double ThreadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Cycles a second of the core this thread runs on: the best of three runs of about a quarter of
+// a second each, in the thread's own time.
+inline double CoreHz() {
+    constexpr std::uint64_t kRounds = 10'000'000;  // of 100 dependent additions each
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        std::uint64_t sum = 0;
+        const double began = ThreadSeconds();
+        for (std::uint64_t round = 0; round < kRounds; ++round)
+            asm volatile(".rept 100\n\taddq $1, %0\n\t.endr" : "+r"(sum));
+        best = std::max(best, static_cast<double>(kRounds * 100) / (ThreadSeconds() - began));
+    }
+    return best;
+}
