@@ -15,8 +15,10 @@
 
 #include "fair.h"
 
+namespace fair {
 // The four words of the generator of deck `index`: SplitMix64 outputs 4 index + 1 .. 4 index + 4.
 void SeedWords(std::uint64_t seed, std::uint64_t index, std::uint64_t words[4]);
+}  // namespace fair
 
 HWY_BEFORE_NAMESPACE();
 namespace fair {
@@ -174,14 +176,14 @@ struct Xoshiro256 {
 
 }  // namespace
 
-void SeedWords(std::uint64_t seed, std::uint64_t index, std::uint64_t words[4]) {
+void fair::SeedWords(std::uint64_t seed, std::uint64_t index, std::uint64_t words[4]) {
     std::uint64_t state = seed + 4 * index * kFairGolden;
     for (int w = 0; w < 4; ++w) words[w] = SplitMix64(state);
 }
 
 void FairDeck(std::uint64_t seed, std::uint64_t index, std::uint8_t deck[kDeckCards]) {
     Xoshiro256 random;
-    SeedWords(seed, index, random.s);
+    fair::SeedWords(seed, index, random.s);
     for (int i = 0; i < kDeckCards; ++i) deck[i] = static_cast<std::uint8_t>(i + 1);
     for (int k = kDeckCards - 1; k > 0; --k)
         std::swap(deck[k], deck[random.Below(static_cast<std::uint64_t>(k) + 1)]);

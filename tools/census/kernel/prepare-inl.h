@@ -120,6 +120,10 @@ void Prepare(const std::uint8_t (*decks)[kDeckCards], DealOutcome* outcomes, Wai
 }
 
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3_DL
+// AVX-512's own intrinsics, below: Debian's Highway (1.0.3) has no BitShuffle, which later
+// releases add, and which would say vpshufbitqmb's gathering of the bit planes in Highway's
+// words; the folds of lanes beside it are written for the same target alone.
+
 // The Or of two choices of the 128-bit blocks of a and b, two of a's, then two of b's.
 template <int kOne, int kOther>
 HWY_INLINE __m512i OrOfBlocks(__m512i a, __m512i b) {

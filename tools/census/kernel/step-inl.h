@@ -74,7 +74,7 @@ struct LaneRules {
     std::uint64_t beforeLastPass;
 };
 
-LaneRules ForLanes(const Rules& rules) {
+inline LaneRules ForLanes(const Rules& rules) {
     auto first = [](int positions) { return (std::uint64_t{1} << positions) - 1; };
     LaneRules lane;
     lane.slots = first(rules.slots);
