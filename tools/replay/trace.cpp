@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "display/texts.h"
+#include "listing.h"
 #include "shown.h"
 #include "table/cards.h"
 
@@ -191,10 +192,7 @@ class Game {
         in_.Expect(kListing, "the deck listing");
         bool seen[kSuits + 1][kTopRank + 1] = {};
         for (int position = 1; position <= kDeckCards; ++position) {
-            if (in_.Number(3, "position " + std::to_string(position)) != position)
-                in_.Fail("position " + std::to_string(position));
-            in_.Expect(":", "':' after the position");
-            TraceCard card = in_.Card(8, 3);
+            TraceCard card = ListedCard(position);
             if (seen[card.suit][card.rank]) in_.Fail("a card not yet in the deck");
             seen[card.suit][card.rank] = true;
             in_.Expect(kLineEnd, "the end of the listing line");
@@ -226,6 +224,29 @@ class Game {
     }
 
   private:
+    // The card of a listing line, read as the listing's grammar reads it, column for column; a
+    // line that does not fit is refused where it parts from the grammar.
+    TraceCard ListedCard(int position) {
+        const ListingLine line = ReadListingLine(in_.Rest(), true, position);
+        if (line.misfit == ListingPart::None) {
+            in_.Take(line.length);
+            return {line.suit, line.rank};
+        }
+        in_.Take(line.at);
+        switch (line.misfit) {
+            case ListingPart::Colon:
+                in_.Fail("':' after the position");
+            case ListingPart::Suit:
+                in_.Fail("a card");
+            case ListingPart::Rank:
+                in_.Fail("the rank of a card");
+            case ListingPart::RankOutOfRange:
+                in_.Fail("a rank 2..15");
+            default:
+                in_.Fail("position " + std::to_string(position));
+        }
+    }
+
     void Step(StepKind kind, std::string text) {
         game_.steps.push_back({kind, std::move(text), table_});
     }

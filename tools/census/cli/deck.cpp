@@ -5,6 +5,7 @@
 
 #include "display/texts.h"
 #include "files.h"
+#include "listing.h"
 #include "reference.h"
 #include "runs.h"
 #include "shown.h"
@@ -18,31 +19,6 @@ constexpr std::string_view kDealt = texts::kDealt;
 // The name of suit 0..3, without the padding the program writes.
 std::string_view NameOfSuit(int suit) {
     return texts::kSuitNames[suit + 1];
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\0';
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Digits at the front of text, taken off it and kept in digits; -1 for none, and 1000 for any
-// number above it.
-int TakeNumber(std::string_view& text, std::string_view& digits) {
-    int value = -1;
-    digits = text.substr(0, 0);
-    while (!text.empty() && IsDigit(text.front())) {
-        value = std::min((value < 0 ? 0 : value) * 10 + (text.front() - '0'), 1000);
-        digits = std::string_view(digits.data(), digits.size() + 1);
-        text.remove_prefix(1);
-    }
-    return value;
-}
-
-void SkipBlanks(std::string_view& text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
 }
 
 std::string NotACard(std::string_view line, std::string_view why) {
@@ -84,39 +60,28 @@ DeckReading ReadDeck(std::string_view text) {
     std::size_t last = first;
     for (std::size_t i = first; i < lines.size() && lines[i] != kDealt; ++i) {
         std::string_view line = lines[i];
-        SkipBlanks(line);
+        while (!line.empty() && IsListingBlank(line.front())) line.remove_prefix(1);
         if (line.empty()) continue;
         last = i;
-        std::string_view rest = line;
-        std::string_view probe = rest, digits;
-        int position = TakeNumber(probe, digits);
-        if (position >= 0 && !probe.empty() && probe.front() == ':') {
-            if (position != cards + 1)
-                return refuse(i, "position " + Shown(digits) + " where " +
+        ListingLine listed = ReadListingLine(line, false, cards + 1);
+        switch (listed.misfit) {
+            case ListingPart::PositionOrder:
+                return refuse(i, "position " + Shown(listed.positionDigits) + " where " +
                                      std::to_string(cards + 1) + " was expected");
-            rest = probe.substr(1);
-            SkipBlanks(rest);
+            case ListingPart::Rank:
+                return refuse(i, NotACard(line, "a rank 2..15 is expected after " +
+                                                    std::string(NameOfSuit(listed.suit - 1))));
+            case ListingPart::RankOutOfRange:
+                return refuse(i, "rank " + Shown(listed.rankDigits) + " is not one of 2..15");
+            case ListingPart::None:
+                break;
+            default:
+                return refuse(i, NotACard(line,
+                                          "a suit (hertta, ruutu, risti or pata) and a rank "
+                                          "2..15 are expected"));
         }
-        std::size_t nameLength = 0;
-        while (nameLength < rest.size() && rest[nameLength] >= 'a' && rest[nameLength] <= 'z')
-            ++nameLength;
-        int suit = 0;
-        while (suit < kSuits && rest.substr(0, nameLength) != NameOfSuit(suit)) ++suit;
-        if (suit == kSuits || nameLength == rest.size() || !IsBlank(rest[nameLength]))
-            return refuse(i, NotACard(line,
-                                      "a suit (hertta, ruutu, risti or pata) and a rank "
-                                      "2..15 are expected"));
-        rest.remove_prefix(nameLength);
-        SkipBlanks(rest);
-        int rank = TakeNumber(rest, digits);
-        SkipBlanks(rest);
-        if (rank < 0 || !rest.empty())
-            return refuse(i, NotACard(line, "a rank 2..15 is expected after " +
-                                                std::string(NameOfSuit(suit))));
-        if (rank < 2 || rank > 15)
-            return refuse(i, "rank " + Shown(digits) + " is not one of 2..15");
         if (cards == kDeckCards) return refuse(i, "a 57th card; a deck has 56");
-        int number = suit * kRanks + rank - 1;
+        int number = (listed.suit - 1) * kRanks + listed.rank - 1;
         if (firstLine[number] != 0)
             return refuse(i, CardName(number) + " a second time (first on line " +
                                  std::to_string(firstLine[number]) + ")");
