@@ -18,6 +18,14 @@ void OnInterrupt(int) {
     interrupted = 1;
 }
 
+CensusRun RunOf(const Deals& deals) {
+    CensusRun run;
+    run.played = deals.played;
+    run.running = deals.running;
+    run.kernel = KernelTarget();
+    return run;
+}
+
 }  // namespace
 
 CensusOptions OptionsOf(const Running& running) {
@@ -30,18 +38,6 @@ CensusOptions OptionsOf(const Running& running) {
     options.interrupted = &interrupted;
     return options;
 }
-
-namespace {
-
-CensusRun RunOf(const Deals& deals) {
-    CensusRun run;
-    run.played = deals.played;
-    run.running = deals.running;
-    run.kernel = KernelTarget();
-    return run;
-}
-
-}  // namespace
 
 std::vector<Counted> CellsOf(const Deals& deals) {
     const CensusRun run = RunOf(deals);
