@@ -178,7 +178,7 @@ TEST(Replay, TheCommandWritesAPageOrOneLineAndStatusTwo) {
     RunResult page = RunCommand(trace, "'" PASIANSSI_REPLAY "'");
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_TRUE(page.out.starts_with("<!DOCTYPE html>"));
-    EXPECT_EQ(page.out.find("http"), std::string::npos) << "nothing from any other address";
+    EXPECT_EQ(page.out.find("://"), std::string::npos) << "nothing from any other address";
     EXPECT_EQ(page.out.find("src="), std::string::npos);
     RunResult bad = RunCommand(trace.substr(0, 3000), "'" PASIANSSI_REPLAY "' -o /tmp/never.html");
     EXPECT_EQ(bad.status, 2);
