@@ -32,9 +32,14 @@ std::uint32_t SweepDealsAtOnce(std::size_t ruleSets) {
     return std::clamp<std::uint32_t>(share, 4, 16) * kBatchDeals;
 }
 
+struct Listed {
+    std::uint64_t deal;
+    GameEnd ending;
+};
+
 struct BlockResult {
     std::vector<CensusTotals> totals;  // one a rule set
-    std::vector<std::uint32_t> listed;
+    std::vector<Listed> listed;
 };
 
 std::string Describe(const DealOutcome& o) {
@@ -55,6 +60,8 @@ class Census {
           played_(played),
           ruleSets_(ruleSets),
           options_(options),
+          listing_(std::find(options.listed.begin(), options.listed.end(), true) !=
+                   options.listed.end()),
           checkFrom_(std::random_device{}() % options.running.checkEvery) {}
 
     // Plays blocks until none is left, the census stops or the worker is asked to. One rule set
@@ -75,10 +82,10 @@ class Census {
                 for (std::size_t r = 0; r < ruleSets; ++r)
                     for (std::uint32_t i = 0; i < deals; ++i)
                         Add(result.totals[r], first + i, outcomes[r * deals + i]);
-                if (options_.listed)
+                if (listing_)
                     for (std::uint32_t i = 0; i < deals; ++i)
-                        if (outcomes[i].ending == *options_.listed)
-                            result.listed.push_back(static_cast<std::uint32_t>(first + i));
+                        if (options_.listed[static_cast<int>(outcomes[i].ending)])
+                            result.listed.push_back({first + i, outcomes[i].ending});
                 Check(first, done, deals, outcomes, asked);
             }
             std::lock_guard lock(mutex_);
@@ -101,9 +108,9 @@ class Census {
                 done_.erase(it);
                 lock.unlock();
                 for (std::size_t r = 0; r < totals.size(); ++r) Merge(totals[r], result.totals[r]);
-                bool goOn =
-                    std::all_of(result.listed.begin(), result.listed.end(),
-                                [&](std::uint32_t tick) { return options_.onListed(tick); });
+                bool goOn = std::all_of(
+                    result.listed.begin(), result.listed.end(),
+                    [&](const Listed& l) { return options_.onListed(l.deal, l.ending); });
                 ++next;
                 if (options_.onProgress) options_.onProgress(DoneTo(next), totals);
                 lock.lock();
@@ -187,6 +194,7 @@ class Census {
     const Played& played_;
     const std::span<const Rules> ruleSets_;
     const CensusOptions& options_;
+    const bool listing_;  // some ending is listed
     const std::uint32_t checkFrom_;
     std::atomic<std::uint64_t> nextBlock_{0};
     std::atomic<bool> stop_{false};  // at a difference found

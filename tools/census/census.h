@@ -4,6 +4,7 @@
 // the census.
 #pragma once
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -75,10 +76,10 @@ struct Running {
 // What a census calls as it runs.
 struct CensusOptions {
     Running running;
-    // Ticks of the deals that ended so are handed to onListed in rising order; when it returns
-    // false the census stops.
-    std::optional<GameEnd> listed;
-    std::function<bool(std::uint32_t tick)> onListed;
+    // The deals that ended in one of the listed ways (listed[e] for GameEnd e) are handed to
+    // onListed in rising order, with their ending; when it returns false the census stops.
+    std::array<bool, kEndings> listed{};
+    std::function<bool(std::uint64_t deal, GameEnd ending)> onListed;
     // Called each time the part of the range done in order grows: its end and the totals so far,
     // one a rule set.
     std::function<void(std::uint64_t doneTo, std::span<const CensusTotals> totals)> onProgress;

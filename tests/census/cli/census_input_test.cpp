@@ -98,6 +98,8 @@ TEST(CensusInput, RefusesWhatItCannotRunWithOneLine) {
              Case{"--show 14 --slots 9", "--slots"},
              Case{"--deck - --slots 9", "--slots"},
              Case{"--slots 4..5 --list won", "does not go with --list"},
+             Case{"--list won --html p.html", "--list does not go with --html"},
+             Case{"--to 10 --html ''", "--html: takes the name of a file, not ''"},
          }) {
         ExpectOneLineRefusal(Census(c.arguments), 2, c.says, c.arguments);
     }

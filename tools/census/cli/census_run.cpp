@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checkpoint.h"
+#include "examples.h"
 #include "progress.h"
 #include "reference.h"
 #include "rules_engine.h"
@@ -137,5 +138,9 @@ int Execute(const kind::Census& run) {
     std::vector<Counted> cells = CellsOf(run.deals);
     const std::uint64_t doneTo = PlayCells(run, cells);
     if (doneTo < run.deals.played.to) return SayInterrupted(run, doneTo);
-    return WriteReports(run.output, cells, IsSweep(run.deals));
+    const bool sweep = IsSweep(run.deals);
+    std::vector<Example> examples;
+    if (!run.output.html.empty() && !WhyNoExamples(cells, sweep))
+        examples = FindExamples(cells[0], run.deals.running);
+    return WriteReports(run.output, cells, sweep, examples);
 }

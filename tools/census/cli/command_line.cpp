@@ -328,6 +328,13 @@ void AddOutput(CLI::App& app, Given& args) {
         ->transform(FileToWrite())
         ->type_name("FILE")
         ->group(output);
+    app.add_option("--html", args.output.html,
+                   "write the whole census as one page, FILE, whole or not at all: the odds, "
+                   "the charts, a sweep's heatmap, and example deals that play in place; - for "
+                   "standard output")
+        ->transform(FileToWrite(true))
+        ->type_name("FILE")
+        ->group(output);
     app.add_flag("--quiet", args.quiet, "no progress on standard error, even on a terminal")
         ->group(output);
 }

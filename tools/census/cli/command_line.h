@@ -26,11 +26,13 @@ struct Deals {
 // A range of slots or hidden cards plays every rule set of it.
 bool IsSweep(const Deals& deals);
 
-// Where a report goes: to standard output ("-") or a file, as text or JSON, and its chart.
+// Where a report goes: to standard output ("-") or a file, as text or JSON, its chart and its
+// page.
 struct Output {
     bool json = false;
     std::string report = "-";
     std::string svg;
+    std::string html;
 };
 
 // The kinds of run, one of which the command line makes. A kind that an option of its own asks
@@ -75,7 +77,7 @@ struct Deck {
 // The reports of runs over parts of a range, summed.
 struct Merge {
     static constexpr const char* kOption = "--merge";
-    static constexpr const char* kTakes[] = {"--json", "--svg", "--output"};
+    static constexpr const char* kTakes[] = {"--json", "--svg", "--html", "--output"};
     std::vector<std::string> reports;
     Output output;
 };

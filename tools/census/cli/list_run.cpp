@@ -12,8 +12,8 @@ int Execute(const kind::List& run) {
     PrepareEngine();
     std::uint64_t count = 0;
     CensusOptions options = OptionsOf(run.deals.running);
-    options.listed = run.listed;
-    options.onListed = [&](std::uint32_t tick) {
+    options.listed[static_cast<int>(run.listed)] = true;
+    options.onListed = [&](std::uint64_t tick, GameEnd) {
         Print(std::to_string(tick) + "\n");
         return ++count < run.limit;
     };

@@ -55,7 +55,8 @@ std::vector<Counted> CellsOf(const Deals& deals) {
     return cells;
 }
 
-int WriteReports(const Output& output, const std::vector<Counted>& cells, bool sweep) {
+int WriteReports(const Output& output, const std::vector<Counted>& cells, bool sweep,
+                 const std::vector<Example>& examples) {
     std::string text;
     if (!sweep)
         text = output.json ? JsonReport(cells[0].run, cells[0].totals)
@@ -66,5 +67,6 @@ int WriteReports(const Output& output, const std::vector<Counted>& cells, bool s
         for (const Counted& cell : cells) text += SweepLine(cell.run, cell.totals);
     WriteOutput(output.report, text);
     if (!output.svg.empty()) WriteOutput(output.svg, ChartOf(cells));
+    if (!output.html.empty()) WriteOutput(output.html, CensusPage(cells, sweep, examples));
     return kDone;
 }

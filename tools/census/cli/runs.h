@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "census.h"
+#include "census_page.h"
 #include "command_line.h"
 #include "report.h"
 
@@ -23,5 +24,7 @@ CensusOptions OptionsOf(const Running& running);
 // hand, in the order of the sweep's report.
 std::vector<Counted> CellsOf(const Deals& deals);
 
-// The report of one rule set, or of every rule set of a sweep, and its chart when one is asked.
-int WriteReports(const Output& output, const std::vector<Counted>& cells, bool sweep);
+// The report of one rule set, or of every rule set of a sweep, and its chart and page when they
+// are asked, the page with the examples given.
+int WriteReports(const Output& output, const std::vector<Counted>& cells, bool sweep,
+                 const std::vector<Example>& examples = {});

@@ -13,22 +13,6 @@ constexpr int kWidth = 860, kHeight = 420;
 constexpr int kLeft = 70, kRight = 20, kTop = 50, kBottom = 60;
 constexpr int kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - kTop - kBottom;
 
-// Text as SVG markup holds it.
-std::string MarkupEscaped(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 std::string Number(double value, int decimals = 1) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -39,7 +23,7 @@ std::string Number(double value, int decimals = 1) {
 void Begin(std::ostringstream& svg, int width, int height, const std::string& title) {
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
         << "\" viewBox=\"0 0 " << width << ' ' << height
-        << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+        << "\" style=\"font-family: sans-serif; font-size: 12px\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<text x=\"" << width / 2 << "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">"
         << MarkupEscaped(title) << "</text>\n";
@@ -61,6 +45,23 @@ double Share(std::uint64_t part, std::uint64_t whole) {
 
 }  // namespace
 
+std::string MarkupEscaped(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else if (c == '"')
+            escaped += "&quot;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 // Bars of the share of games by cards played, 0 to 56; the bar of 56 cards, the won games, in a
 // colour of its own. The scale of the share axis is a round step of percent.
 std::string HistogramChart(const CensusTotals& totals, const std::string& title) {
@@ -74,12 +75,7 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
     const double slot = static_cast<double>(kPlotWidth) / (kDeckCards + 1);
 
     std::ostringstream svg;
-    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\""
-        << kHeight << "\" viewBox=\"0 0 " << kWidth << ' ' << kHeight
-        << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-        << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << "<text x=\"" << kWidth / 2 << "\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">"
-        << MarkupEscaped(title) << "</text>\n";
+    Begin(svg, kWidth, kHeight, title);
     for (double percent = 0; percent <= top + 1e-9; percent += step) {
         svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""
             << Number(y(percent)) << "\" y2=\"" << Number(y(percent))
@@ -108,6 +104,35 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
         << "\" text-anchor=\"middle\">cards played to the foundations</text>\n"
         << "<text transform=\"translate(18 " << kTop + kPlotHeight / 2
         << ") rotate(-90)\" text-anchor=\"middle\">share of games</text>\n</svg>\n";
+    return svg.str();
+}
+
+// A bar across for each ending, its length the ending's share of the games, its games and share
+// written after it; the won games in the colour of the histogram's won bar.
+std::string EndingsChart(const CensusTotals& totals, const Rules& rules, const std::string& title) {
+    constexpr int kBar = 36, kGap = 14, kLabels = 150, kFigures = 230;
+    std::vector<GameEnd> shown;
+    for (GameEnd e : {GameEnd::Won, GameEnd::PassLimit, GameEnd::NextCardsHidden, GameEnd::Stuck})
+        if (CanEnd(rules, e)) shown.push_back(e);
+    const int rows = static_cast<int>(shown.size());
+    const int height = kTop + rows * (kBar + kGap) + 20;
+    const double longest = kWidth - kLabels - kFigures - kRight;
+    std::ostringstream svg;
+    Begin(svg, kWidth, height, title);
+    for (int row = 0; row < rows; ++row) {
+        const GameEnd e = shown[static_cast<std::size_t>(row)];
+        const std::uint64_t games = totals.endings[static_cast<int>(e)];
+        const double percent = Share(games, totals.games);
+        const int y = kTop + row * (kBar + kGap);
+        svg << "<text x=\"" << kLabels - 10 << "\" y=\"" << y + kBar / 2 + 5
+            << "\" text-anchor=\"end\">" << kEndingNames[static_cast<int>(e)].label
+            << "</text>\n<rect x=\"" << kLabels << "\" y=\"" << y << "\" width=\""
+            << Number(std::max(1.0, longest * percent / 100)) << "\" height=\"" << kBar
+            << "\" fill=\"" << (e == GameEnd::Won ? "#d9822b" : "#4a78b0") << "\"/>\n<text x=\""
+            << Number(kLabels + longest * percent / 100 + 8) << "\" y=\"" << y + kBar / 2 + 5
+            << "\">" << games << " games, " << Number(percent, 2) << " %</text>\n";
+    }
+    svg << "</svg>\n";
     return svg.str();
 }
 
@@ -200,8 +225,9 @@ std::string HeatmapChart(const std::vector<Counted>& cells, const std::string& p
         bool program = cellRules.slots == kProgramRules.slots &&
                        cellRules.hidden == kProgramRules.hidden &&
                        cellRules.passes == kProgramRules.passes;
-        svg << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << cell << "\" height=\""
-            << cell << "\" fill=\"rgb(" << channel(255, 33) << ',' << channel(255, 80) << ','
+        svg << "<rect class=\"cell\" data-cell=\"" << cellRules.slots << '-' << cellRules.hidden
+            << "\" x=\"" << x << "\" y=\"" << y << "\" width=\"" << cell << "\" height=\"" << cell
+            << "\" fill=\"rgb(" << channel(255, 33) << ',' << channel(255, 80) << ','
             << channel(255, 150) << ")\" stroke=\"" << (program ? "#d9822b" : "white")
             << "\" stroke-width=\"" << (program ? 3 : 1) << "\"><title>slots " << cellRules.slots
             << ", hidden " << cellRules.hidden << ": " << Number(percent, 4)

@@ -7,6 +7,12 @@
 #include "census.h"
 #include "report.h"
 
+// Text as markup holds it, in an SVG image or in a page.
+std::string MarkupEscaped(const std::string& text);
+
+// How the games ended: a bar for each way the rules let a game end, with its games and share.
+std::string EndingsChart(const CensusTotals& totals, const Rules& rules, const std::string& title);
+
 // How many cards the games played to the foundations.
 std::string HistogramChart(const CensusTotals& totals, const std::string& title);
 

@@ -1,0 +1,429 @@
+#include "census_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "chart.h"
+#include "json_report.h"
+#include "player.h"
+#include "rules_engine.h"
+
+namespace {
+
+std::string Fixed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// A share in percent with the text report's four decimals.
+std::string Percent(double value) {
+    return std::isnan(value) ? "no games" : Fixed(value, 4) + " %";
+}
+
+std::string ShareOf(std::uint64_t part, std::uint64_t whole) {
+    return Percent(100.0 * static_cast<double>(part) / static_cast<double>(whole));
+}
+
+std::string Interval(const CensusTotals& t) {
+    if (t.games == 0) return "no games";
+    double low, high;
+    WilsonInterval(Wins(t), t.games, low, high);
+    return "95 % interval " + Percent(low) + " .. " + Percent(high);
+}
+
+std::string Odds(const CensusTotals& t) {
+    return Percent(WinPercentage(t)) + " (" + Interval(t) + ")";
+}
+
+std::string RulesName(const Rules& rules) {
+    return "slots " + std::to_string(rules.slots) + ", hidden " + std::to_string(rules.hidden);
+}
+
+// The ways a game can end under rules, in the report's order.
+std::vector<GameEnd> EndingsOf(const Rules& rules) {
+    std::vector<GameEnd> endings;
+    for (GameEnd e : {GameEnd::Won, GameEnd::PassLimit, GameEnd::NextCardsHidden, GameEnd::Stuck})
+        if (CanEnd(rules, e)) endings.push_back(e);
+    return endings;
+}
+
+// The page's sections in order, and its table of contents.
+struct Sections {
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> contents;  // id, heading
+
+    void Add(const std::string& id, const std::string& heading, const std::string& inner) {
+        contents.emplace_back(id, heading);
+        body += "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-heading\">\n<h2 id=\"" +
+                id + "-heading\">" + MarkupEscaped(heading) + "</h2>\n" + inner + "</section>\n";
+    }
+};
+
+// A chart with its caption; a chart that only shows is an image named by its title, so that a
+// screen reader names it.
+std::string Figure(const std::string& svg, const std::string& caption, const std::string& id = "",
+                   bool image = true) {
+    std::string figure = "<figure>\n<div class=\"chart\"";
+    if (!id.empty()) figure += " id=\"" + id + "\"";
+    if (image) figure += " role=\"img\" aria-label=\"" + MarkupEscaped(caption) + "\"";
+    return figure + ">\n" + svg + "</div>\n<figcaption>" + MarkupEscaped(caption) +
+           "</figcaption>\n</figure>\n";
+}
+
+std::string Row(const std::vector<std::string>& cells) {
+    std::string row = "<tr>";
+    for (const std::string& cell : cells) row += "<td>" + cell + "</td>";
+    return row + "</tr>\n";
+}
+
+std::string Table(const std::string& caption, const std::vector<std::string>& heads,
+                  const std::string& rows) {
+    std::string table = "<table>\n<caption>" + MarkupEscaped(caption) + "</caption>\n<thead><tr>";
+    for (const std::string& head : heads) table += "<th scope=\"col\">" + head + "</th>";
+    return table + "</tr></thead>\n<tbody>\n" + rows + "</tbody>\n</table>\n";
+}
+
+std::string EndingsTable(const Rules& rules, const CensusTotals& t) {
+    std::string rows;
+    for (GameEnd e : EndingsOf(rules)) {
+        const std::uint64_t games = t.endings[static_cast<int>(e)];
+        rows += Row({kEndingNames[static_cast<int>(e)].label, std::to_string(games),
+                     ShareOf(games, t.games)});
+    }
+    return Table("How the games ended", {"ending", "games", "share"}, rows);
+}
+
+std::string PassesTable(const Rules& rules, const CensusTotals& t) {
+    std::string rows;
+    std::uint64_t wonSoFar = 0;
+    for (int p = 1; p <= PassesReported(rules, t); ++p) {
+        wonSoFar += t.winsByPass[p];
+        rows +=
+            Row({std::to_string(p), std::to_string(t.winsByPass[p]), ShareOf(wonSoFar, t.games)});
+    }
+    return Table("Games won in each pass, and the odds with at most that many passes",
+                 {"pass", "games won in it", "odds with at most that many passes"}, rows);
+}
+
+std::string CardsTable(const CensusTotals& t) {
+    std::string rows;
+    for (int c = 0; c <= kDeckCards; ++c)
+        rows += Row({std::to_string(c), std::to_string(t.cardsPlayed[c]),
+                     ShareOf(t.cardsPlayed[c], t.games)});
+    return Table("Games by the cards they played to the foundations", {"cards", "games", "share"},
+                 rows);
+}
+
+std::string Longest(const Rules& rules, const CensusTotals& t) {
+    return std::to_string(t.maxIterations) + " iterations of the play loop" +
+           (rules == kProgramRules
+                ? " (the rules allow " + std::to_string(kProgramMostIterations) + ")"
+                : "");
+}
+
+// The first figure a reader sees: the odds of winning, large.
+std::string OddsSection(const std::vector<Counted>& cells, bool sweep) {
+    const auto odds = [](const CensusTotals& t, const std::string& of) {
+        return "<p class=\"odds\"><span class=\"big\">" + Percent(WinPercentage(t)) + "</span> " +
+               of + "</p>\n<p>" + Interval(t) + "; won " + std::to_string(Wins(t)) + " of " +
+               std::to_string(t.games) + " games.</p>\n";
+    };
+    if (!sweep) return odds(cells[0].totals, "of the games won");
+    const auto best = std::max_element(cells.begin(), cells.end(), [](auto& a, auto& b) {
+        return WinPercentage(a.totals) < WinPercentage(b.totals);
+    });
+    std::string inner =
+        odds(best->totals, "of the games won with " + RulesName(best->run.played.rules) +
+                               ", the best of the sweep's " + std::to_string(cells.size()) +
+                               " rule sets");
+    for (const Counted& cell : cells)
+        if (cell.run.played.rules == kProgramRules)
+            inner += "<p>The program's rules, " + RulesName(kProgramRules) + ": " +
+                     Odds(cell.totals) + ".</p>\n";
+    return inner;
+}
+
+std::string Item(const std::string& term, const std::string& text) {
+    return "<dt>" + term + "</dt><dd>" + MarkupEscaped(text) + "</dd>\n";
+}
+
+// What was played and how.
+std::string PlayedSection(const std::vector<Counted>& cells, bool sweep) {
+    const CensusRun& run = cells[0].run;
+    const Played& played = run.played;
+    const CensusTotals& t = cells[0].totals;
+    std::string list = Item("Deals", WhatWasPlayed(played) + ", " +
+                                         std::to_string(played.to - played.from) + " of them");
+    if (played.part) list += Item("Part", WhichPart(played));
+    if (!sweep) {
+        list += Item("Rules", Describe(played.rules) +
+                                  (played.rules == kProgramRules ? " (the program's)" : ""));
+        list += Item("Longest game", Longest(played.rules, t));
+        list += Item("Digest", DigestText(t.digest));
+    } else {
+        const auto [slots, hidden] =
+            std::minmax_element(cells.begin(), cells.end(), [](auto& a, auto& b) {
+                return std::pair(a.run.played.rules.slots, a.run.played.rules.hidden) <
+                       std::pair(b.run.played.rules.slots, b.run.played.rules.hidden);
+            });
+        list += Item(
+            "Rules",
+            "passes " + PassesName(played.rules.passes) + "; " + std::to_string(cells.size()) +
+                " rule sets of slots and hidden cards, from " + RulesName(slots->run.played.rules) +
+                " to " + RulesName(hidden->run.played.rules) + ", each leaving a card to the hand");
+        list += Item("Digest", "each rule set's, with its figures");
+    }
+    if (run.running) {
+        const std::uint32_t every = run.running->checkEvery;
+        list += Item("Ran", Fixed(run.seconds, 2) + " s, " + Fixed(GamesPerSecond(run), 0) +
+                                " games a second, on the " + run.kernel + " kernel with " +
+                                std::to_string(run.running->jobs) + " jobs");
+        list += Item("Checked", (every == 1 ? std::string("every deal")
+                                            : "1 deal in " + std::to_string(every)) +
+                                    " played on the reference as well, no difference");
+    } else {
+        list += Item("Merged", "from " + std::to_string(run.merged) +
+                                   (run.merged == 1 ? " report" : " reports") +
+                                   ", whose runs took " + Fixed(run.seconds, 2) +
+                                   " s in all; a merge claims no rate of its own");
+    }
+    return "<dl>\n" + list + "</dl>\n";
+}
+
+std::string CellFigures(const Counted& cell) {
+    const Rules& rules = cell.run.played.rules;
+    const CensusTotals& t = cell.totals;
+    const std::string name = RulesName(rules);
+    return "<details id=\"cell-" + std::to_string(rules.slots) + "-" +
+           std::to_string(rules.hidden) + "\">\n<summary>" + name + ": " + Odds(t) +
+           (rules == kProgramRules ? ", the program's rules" : "") + "</summary>\n<p>Won " +
+           std::to_string(Wins(t)) + " of " + std::to_string(t.games) + " games; longest game " +
+           Longest(rules, t) + "; digest " + DigestText(t.digest) + ".</p>\n" +
+           EndingsTable(rules, t) + PassesTable(rules, t) + "</details>\n";
+}
+
+std::string ExamplesSection(const Counted& census, const std::vector<Example>& examples) {
+    std::string inner =
+        "<p>The first deals of the range that ended each way, as the program plays them. Choose "
+        "one to play it here, step by step: the arrow keys, Home, End and space work while the "
+        "table has the focus.</p>\n";
+    for (GameEnd e : EndingsOf(census.run.played.rules)) {
+        inner += "<h3>" + std::string(kEndingNames[static_cast<int>(e)].label) + "</h3>\n";
+        std::string buttons;
+        for (std::size_t i = 0; i < examples.size(); ++i)
+            if (examples[i].ending == e)
+                buttons += "<button type=\"button\" data-example=\"" + std::to_string(i) + "\">" +
+                           MarkupEscaped(examples[i].deal) + "</button>\n";
+        inner += buttons.empty() ? "<p>No game of the range ended so.</p>\n"
+                                 : "<p class=\"examples\">\n" + buttons + "</p>\n";
+    }
+    return inner + "<div id=\"example\" hidden>\n<h3 id=\"example-name\">example</h3>\n" +
+           kPlayerMarkup + "</div>\n";
+}
+
+std::string ExamplesData(const std::vector<Example>& examples) {
+    std::string data = "[";
+    for (const Example& example : examples) {
+        if (data.size() > 1) data += ',';
+        const std::string name =
+            example.deal + ", " + kEndingNames[static_cast<int>(example.ending)].label;
+        data += "{\"name\":" + ScriptSafe(nlohmann::json(name).dump()) +
+                ",\"game\":" + PlayerData(example.game) + "}";
+    }
+    return data + "]";
+}
+
+constexpr const char* kHead = R"page(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'">
+<meta name="color-scheme" content="light dark">
+)page";
+
+constexpr const char* kStyle = R"page(
+:root { --ink: #1d2330; --paper: #fbfaf7; --muted: #596070; --line: #d9d6cf; --accent: #a8530f; }
+@media (prefers-color-scheme: dark) {
+  :root { --ink: #e9e6df; --paper: #16191f; --muted: #a8adb8; --line: #3a3f4a; --accent: #f0a45a; }
+}
+body { margin: 0; font-family: system-ui, sans-serif; background: var(--paper); color: var(--ink);
+       line-height: 1.45; }
+header, nav, main { max-width: 960px; margin: 0 auto; padding: 0 16px; }
+h1 { font-size: 1.5rem; margin: 20px 0 4px; }
+h2 { font-size: 1.25rem; margin: 28px 0 8px; border-bottom: 1px solid var(--line); padding-bottom: 4px; }
+h3 { font-size: 1.05rem; margin: 16px 0 6px; }
+.lede { color: var(--muted); margin: 0 0 8px; }
+nav ol { display: flex; flex-wrap: wrap; gap: 4px 18px; padding: 0; margin: 8px 0; list-style: none; }
+a { color: var(--accent); }
+.odds { margin: 8px 0; }
+.big { font-size: 3rem; font-weight: 700; color: var(--accent); }
+dl { display: grid; grid-template-columns: max-content 1fr; gap: 4px 16px; }
+dt { color: var(--muted); }
+dd { margin: 0; overflow-wrap: anywhere; }
+table { border-collapse: collapse; margin: 8px 0; font-variant-numeric: tabular-nums; }
+th, td { padding: 3px 10px; border-bottom: 1px solid var(--line); text-align: right; }
+th:first-child, td:first-child { text-align: left; }
+caption { text-align: left; color: var(--muted); padding-bottom: 4px; }
+figure { margin: 12px 0; }
+.chart { overflow-x: auto; }
+.chart svg { max-width: 100%; height: auto; border: 1px solid var(--line); }
+@media (max-width: 600px) { .chart svg { max-width: none; width: 600px; } }
+td { white-space: nowrap; }
+figcaption { color: var(--muted); font-size: 0.9rem; }
+details { margin: 4px 0; }
+summary { cursor: pointer; }
+.cells details { border-bottom: 1px solid var(--line); padding: 2px 0; }
+#heatmap .cell { cursor: pointer; }
+#heatmap text { pointer-events: none; }
+#heatmap .cell:focus { outline: 3px solid var(--accent); }
+#tip { position: fixed; background: var(--ink); color: var(--paper); padding: 4px 8px;
+       border-radius: 4px; font-size: 0.9rem; pointer-events: none; max-width: 280px; }
+.examples button { font: inherit; margin: 2px 6px 2px 0; padding: 4px 10px; }
+)page";
+
+// The heatmap's cells as buttons that name their figures when pointed at or reached by the
+// keyboard and open them when chosen; the example deals played on the player.
+constexpr const char* kScript = R"page(
+const report = JSON.parse(document.getElementById("report").textContent);
+const tip = document.getElementById("tip");
+document.querySelectorAll("#heatmap .cell").forEach(cell => {
+  const figures = document.getElementById("cell-" + cell.dataset.cell);
+  const summary = figures.querySelector("summary");
+  cell.setAttribute("tabindex", "0");
+  cell.setAttribute("role", "button");
+  cell.setAttribute("aria-label", summary.textContent);
+  const point = () => {
+    tip.textContent = summary.textContent;
+    const box = cell.getBoundingClientRect();
+    tip.style.left = Math.max(0, Math.min(box.left, window.innerWidth - 290)) + "px";
+    tip.style.top = (box.bottom + 4) + "px";
+    tip.hidden = false;
+  };
+  const leave = () => { tip.hidden = true; };
+  const open = () => { figures.open = true; summary.focus(); };
+  cell.addEventListener("mouseenter", point);
+  cell.addEventListener("focus", point);
+  cell.addEventListener("mouseleave", leave);
+  cell.addEventListener("blur", leave);
+  cell.addEventListener("click", open);
+  cell.addEventListener("keydown", e => {
+    if (e.key === "Enter" || e.key === " ") { e.preventDefault(); open(); }
+  });
+});
+const examples = document.getElementById("example-games");
+if (examples) {
+  const games = JSON.parse(examples.textContent);
+  document.querySelectorAll("button[data-example]").forEach(button => button.addEventListener("click", () => {
+    const example = games[parseInt(button.dataset.example, 10)];
+    document.getElementById("example-name").textContent = example.name;
+    document.getElementById("example").hidden = false;
+    load(example.game, report.rules.passes);
+    document.getElementById("player").focus();
+  }));
+  playerKeys(document.getElementById("player"));
+}
+</script>
+</body>
+</html>
+)page";
+
+}  // namespace
+
+std::optional<std::string> WhyNoExamples(const std::vector<Counted>& cells, bool sweep) {
+    const CensusRun& run = cells[0].run;
+    const Rules& rules = run.played.rules;
+    if (sweep)
+        return "A sweep's page shows no games: the page of a census of the program's table, " +
+               RulesName(kProgramRules) + ", shows its deals.";
+    if (!run.running)
+        return std::string(
+            "A merge of reports holds their counts and no deals: the page of a "
+            "census of the range, or of a part of it, shows its deals.");
+    if (rules.slots != kProgramRules.slots || rules.hidden != kProgramRules.hidden)
+        return "The program deals " + RulesName(kProgramRules) +
+               ", so the games of another table cannot be traced as it plays them.";
+    if (rules.passes == kUnlimitedPasses)
+        return std::string(
+            "The program plays with a pass limit, so games with none cannot be "
+            "traced as it plays them.");
+    return {};
+}
+
+std::string CensusPage(const std::vector<Counted>& cells, bool sweep,
+                       const std::vector<Example>& examples) {
+    const Counted& first = cells[0];
+    const Played& played = first.run.played;
+    const Rules& rules = played.rules;
+    const std::string what = WhatWasPlayed(played);
+    Sections sections;
+    sections.Add("odds", "The odds of winning", OddsSection(cells, sweep));
+    sections.Add("played", "What was played", PlayedSection(cells, sweep));
+    if (sweep) {
+        std::string cellFigures;
+        for (const Counted& cell : cells) cellFigures += CellFigures(cell);
+        sections.Add("sweep", "The odds by slots and hidden cards",
+                     Figure(HeatmapChart(cells, what),
+                            "Games won by slots and hidden cards; choose a cell for its figures.",
+                            "heatmap", false) +
+                         "<div id=\"tip\" role=\"status\" hidden></div>\n"
+                         "<h3>Each rule set</h3>\n<div class=\"cells\">\n" +
+                         cellFigures + "</div>\n");
+    } else {
+        const CensusTotals& t = first.totals;
+        sections.Add("endings", "How the games ended",
+                     Figure(EndingsChart(t, rules, "How the games ended in " + what),
+                            "How the games ended, a bar for each ending with its games and "
+                            "share.") +
+                         EndingsTable(rules, t));
+        std::string passes;
+        if (rules.passes == kUnlimitedPasses)
+            passes = Figure(PassLimitChart(t, "The odds by pass limit in " + what),
+                            "The odds of a win with at most each number of passes through the "
+                            "hand.");
+        sections.Add("passes",
+                     rules.passes == kUnlimitedPasses
+                         ? "Wins by pass, and the odds of every pass limit"
+                         : "Wins by pass",
+                     passes + PassesTable(rules, t));
+        sections.Add("cards", "Cards played",
+                     Figure(HistogramChart(t, "Cards played in " + what),
+                            "The share of games by the cards they played to the foundations; "
+                            "the won games played all 56.") +
+                         "<details>\n<summary>The counts</summary>\n" + CardsTable(t) +
+                         "</details>\n");
+    }
+    const std::optional<std::string> why = WhyNoExamples(cells, sweep);
+    sections.Add("examples", "Example deals",
+                 why ? "<p>" + MarkupEscaped(*why) + "</p>\n" : ExamplesSection(first, examples));
+
+    std::string page = kHead;
+    page += "<title>pasianssi census: " + MarkupEscaped(what) + "</title>\n<style>";
+    page += kStyle;
+    if (!why) page += kPlayerStyle;
+    page +=
+        "</style>\n</head>\n<body>\n<header>\n<h1>The odds of pasianssi: " + MarkupEscaped(what) +
+        "</h1>\n<p class=\"lede\">" +
+        MarkupEscaped(sweep ? "A sweep of rule sets with passes " + PassesName(rules.passes)
+                            : Describe(rules)) +
+        (first.run.running ? "" : "; merged from reports") + "</p>\n</header>\n";
+    page += "<nav aria-label=\"Contents\">\n<ol>\n";
+    for (const auto& [id, heading] : sections.contents)
+        page += "<li><a href=\"#" + id + "\">" + MarkupEscaped(heading) + "</a></li>\n";
+    page += "</ol>\n</nav>\n<main>\n" + sections.body + "</main>\n";
+    page += "<script type=\"application/json\" id=\"report\">" +
+            ScriptSafe(sweep ? SweepJson(cells) : JsonReport(first.run, first.totals)) +
+            "</script>\n";
+    if (!why)
+        page += "<script type=\"application/json\" id=\"example-games\">" + ExamplesData(examples) +
+                "</script>\n";
+    page += "<script>\n\"use strict\";";
+    if (!why) page += kPlayerScript;
+    page += kScript;
+    return page;
+}
