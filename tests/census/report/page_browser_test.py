@@ -3,7 +3,8 @@
 ChromeDriver: it loads with no console message and no request beyond the file, at 1600 and at
 360 pixels wide; an example deal played to its end from the keyboard shows the table that
 pasianssi-replay's page shows at the end of the same trace; a heatmap cell names its figures when
-reached and opens them when chosen. Screenshots go to the build folder.
+reached and opens them when chosen. Screenshots go to the build folder, the README's picture
+(page-readme.png) among them.
 
 Usage: page_browser_test.py CENSUS REPLAY BUILD
 """
@@ -146,6 +147,13 @@ try:
         "return document.documentElement.scrollWidth - window.innerWidth") <= 0,
         "the sweep page at 360 px: nothing wider than the window")
     screenshot(driver, "page-sweep-360.png", 360)
+
+    # The README's picture: the top of the page of ticks 0 .. 999999.
+    readme = f"{build}/browser-readme.html"
+    run(census, "--to", "1000000", "--html", readme)
+    width(driver, 1100, 1060)
+    opened(driver, readme, "the README's page")
+    driver.save_screenshot(f"{build}/page-readme.png")
 finally:
     driver.quit()
 
