@@ -222,6 +222,11 @@ TEST_F(ToolFailures, OutputsToStandardOutputComeInTheOrderGiven) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("The deals of ticks 0 .. 1999")) << run.out.substr(0, 80);
     EXPECT_TRUE(run.out.ends_with("</svg>\n")) << run.out;
+    RunResult page = RunCommand("", kCensus + "--merge '" + Report() + "' --json --html -");
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_TRUE(page.out.starts_with("{\"from\":0,")) << page.out.substr(0, 80);
+    EXPECT_NE(page.out.find("}\n<!DOCTYPE html>"), std::string::npos);
+    EXPECT_TRUE(page.out.ends_with("</html>\n"));
 }
 
 #ifndef PASIANSSI_SANITIZE
