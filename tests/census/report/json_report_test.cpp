@@ -12,6 +12,7 @@
 
 #include "census_harness.h"
 #include "json_report.h"
+#include "report_fields.h"
 #include "tool.h"
 
 namespace {
@@ -144,6 +145,42 @@ TEST(JsonReport, RefusesEveryReportThatNoCensusWrote) {
         e.edit(changed);
         std::string says = Refusal(changed.dump());
         EXPECT_NE(says.find(e.says), std::string::npos) << e.what << ": " << says;
+    }
+}
+
+// The writer writes the table's fields, in the table's order, each within the field's own
+// bounds, and a whole number one past them is refused naming them: the writer and the reader
+// hold a report to the one table.
+TEST(JsonReport, WritesAndReadsTheFieldsOfTheTable) {
+    for (const char* arguments : {"--from 5000 --to 10000 --json", "--fair 900 --part 2/3 --json",
+                                  "--to 300 --passes unlimited --json"}) {
+        const Json report = Json::parse(Census(arguments).out);
+        auto row = field::All().begin();
+        for (const auto& [name, value] : report.items()) {
+            while (row != field::All().end() && name != row->name) ++row;
+            ASSERT_NE(row, field::All().end()) << arguments << ": '" << name << "' out of order";
+            auto inner = row->fields.begin();
+            if (value.is_object())
+                for (const auto& [key, entry] : value.items()) {
+                    while (inner != row->fields.end() && key != inner->name) ++inner;
+                    ASSERT_NE(inner, row->fields.end()) << arguments << ": '" << key << "'";
+                }
+            if (row->shape == field::Shape::List) {
+                EXPECT_LE(value.size(), row->entries) << name;
+            }
+        }
+    }
+    for (const char* path : {"maxIterations", "jobs", "rules.hidden", "rules.slots", "from"}) {
+        const field::Field& row = field::Of(path);
+        Json changed = Report();
+        Json& value =
+            std::string(path).starts_with("rules.") ? changed["rules"][path + 6] : changed[path];
+        value = row.most + 1;
+        const std::string says = Refusal(changed.dump());
+        EXPECT_NE(says.find("field '" + std::string(path) + "': expected a whole number from " +
+                            std::to_string(row.least) + " to " + std::to_string(row.most)),
+                  std::string::npos)
+            << says;
     }
 }
 

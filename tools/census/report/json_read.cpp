@@ -45,19 +45,26 @@ class ReportReader {
         return report_.contains(object) && report_[object].contains(key);
     }
 
+    // A whole number within the field's own bounds, or within these, narrower, which the
+    // report's other fields set.
+    std::uint64_t Whole(const std::string& path) const {
+        return Whole(path, field::Of(path).least, field::Of(path).most);
+    }
     std::uint64_t Whole(const std::string& path, std::uint64_t least, std::uint64_t most) const {
         return WholeValue(path, Field(path), least, most);
     }
 
-    // A list of whole numbers from 0 up, of at most `most` entries.
-    std::vector<std::uint64_t> Wholes(const std::string& path, std::size_t most) const {
+    // A list of whole numbers, of at most the field's entries.
+    std::vector<std::uint64_t> Wholes(const std::string& path) const {
+        const field::Field& row = field::Of(path);
         const Json& list = Field(path);
-        if (!list.is_array() || list.size() > most)
-            Wrong(path, "a list of at most " + std::to_string(most) + " whole numbers", list);
+        if (!list.is_array() || list.size() > row.entries)
+            Wrong(path, "a list of at most " + std::to_string(row.entries) + " whole numbers",
+                  list);
         std::vector<std::uint64_t> values;
         for (std::size_t i = 0; i < list.size(); ++i)
             values.push_back(
-                WholeValue(path + "[" + std::to_string(i) + "]", list[i], 0, UINT64_MAX));
+                WholeValue(path + "[" + std::to_string(i) + "]", list[i], row.least, row.most));
         return values;
     }
 
@@ -102,19 +109,20 @@ class ReportReader {
 
 Rules ReadRules(const ReportReader& in) {
     Rules rules;
-    const Json& passes = in.Field(field::Path(field::kRules, field::kPasses));
+    const std::string path = field::Path(field::kRules, field::kPasses);
+    const field::Field& limit = field::Of(path);
+    const Json& passes = in.Field(path);
     if (passes == kUnlimitedName)
         rules.passes = kUnlimitedPasses;
-    else if (passes.is_number_unsigned() && passes >= 1 && passes <= kMostPasses)
+    else if (passes.is_number_unsigned() && passes >= limit.least && passes <= limit.most)
         rules.passes = passes.get<int>();
     else
-        ReportReader::Wrong(
-            field::Path(field::kRules, field::kPasses),
-            "1 to " + std::to_string(kMostPasses) + " or \"" + kUnlimitedName + "\"", passes);
-    rules.hidden =
-        static_cast<int>(in.Whole(field::Path(field::kRules, field::kHidden), 0, kDeckCards - 1));
-    rules.slots =
-        static_cast<int>(in.Whole(field::Path(field::kRules, field::kSlots), 0, kDeckCards - 1));
+        ReportReader::Wrong(path,
+                            std::to_string(limit.least) + " to " + std::to_string(limit.most) +
+                                " or \"" + kUnlimitedName + "\"",
+                            passes);
+    rules.hidden = static_cast<int>(in.Whole(field::Path(field::kRules, field::kHidden)));
+    rules.slots = static_cast<int>(in.Whole(field::Path(field::kRules, field::kSlots)));
     if (!Dealable(rules))
         throw BadInput("its rules leave no card to the hand: slots " + std::to_string(rules.slots) +
                        " and hidden " + std::to_string(rules.hidden) + " are together above " +
@@ -150,15 +158,18 @@ PartOfWhole ReadPart(const ReportReader& in, const Played& played) {
                                         : "fair decks in a report of ticks"));
     PartOfWhole part;
     if (played.fairSeed) {
-        std::uint64_t decks = in.Whole(field::Path(field::kPart, field::kFair), 1, UINT64_MAX);
+        std::uint64_t decks = in.Whole(field::Path(field::kPart, field::kFair));
         part.from = in.Whole(field::Path(field::kPart, field::kFirst), 0, UINT64_MAX - decks);
         part.to = part.from + decks;
     } else {
-        part.from = in.Whole(field::Path(field::kPart, field::kFrom), 0, kTicks - 1);
-        part.to = in.Whole(field::Path(field::kPart, field::kTo), part.from + 1, kTicks);
+        const std::string to = field::Path(field::kPart, field::kTo);
+        part.from = in.Whole(field::Path(field::kPart, field::kFrom));
+        part.to = in.Whole(to, part.from + 1, field::Of(to).most);
     }
-    part.n = in.Whole(field::Path(field::kPart, field::kN), 1, part.to - part.from);
-    part.k = in.Whole(field::Path(field::kPart, field::kK), 1, part.n);
+    const std::string n = field::Path(field::kPart, field::kN);
+    const std::string k = field::Path(field::kPart, field::kK);
+    part.n = in.Whole(n, field::Of(n).least, part.to - part.from);
+    part.k = in.Whole(k, field::Of(k).least, part.n);
     Played asRead = played;
     asRead.part = part;
     Played expected = PartOf(WholeOf(asRead), part.k, part.n);
@@ -172,13 +183,13 @@ Played ReadPlayed(const ReportReader& in) {
     CheckTicksOrFair(in, nullptr);
     Played played;
     if (in.Has(field::kFair)) {
-        std::uint64_t decks = in.Whole(field::kFair, 1, UINT64_MAX);
+        std::uint64_t decks = in.Whole(field::kFair);
         played.from = in.Whole(field::kFirst, 0, UINT64_MAX - decks);
         played.to = played.from + decks;
-        played.fairSeed = in.Whole(field::kSeed, 0, UINT64_MAX);
+        played.fairSeed = in.Whole(field::kSeed);
     } else {
-        played.from = in.Whole(field::kFrom, 0, kTicks - 1);
-        played.to = in.Whole(field::kTo, played.from + 1, kTicks);
+        played.from = in.Whole(field::kFrom);
+        played.to = in.Whole(field::kTo, played.from + 1, field::Of(field::kTo).most);
     }
     played.rules = ReadRules(in);
     if (in.Has(field::kPart)) played.part = ReadPart(in, played);
@@ -245,8 +256,8 @@ void CheckHowItRan(const ReportReader& in) {
             throw BadInput("field '" + std::string(key) + "' does not go with '" + field::kMerged +
                            "': a merged report ran nothing itself");
     }
-    if (in.Has(field::kGamesPerSecond)) in.Whole(field::kGamesPerSecond, 0, UINT64_MAX);
-    if (in.Has(field::kJobs)) in.Whole(field::kJobs, 1, kMostJobs);
+    if (in.Has(field::kGamesPerSecond)) in.Whole(field::kGamesPerSecond);
+    if (in.Has(field::kJobs)) in.Whole(field::kJobs);
     if (in.Has(field::kKernel)) {
         std::string kernel = in.Text(field::kKernel);
         if (kernel.empty() ||
@@ -266,7 +277,7 @@ Counted ReadReport(const Json& report) {
         in.Has(field::kDone) ? in.Whole(field::kDone, played.from, played.to) : played.to;
     if (doneTo != played.to) counted.run.doneTo = doneTo;
     CensusTotals& t = counted.totals;
-    t.games = in.Whole(field::kGames, 0, UINT64_MAX);
+    t.games = in.Whole(field::kGames);
     if (t.games != doneTo - played.from)
         throw BadInput("field '" + std::string(field::kGames) + "' is " + std::to_string(t.games) +
                        ", and " + WhatWasPlayed({played.from, doneTo, played.fairSeed, {}, {}}) +
@@ -277,14 +288,14 @@ Counted ReadReport(const Json& report) {
         throw BadInput(
             "field '" + std::string(field::kWins) + "' differs from '" +
             field::Path(field::kEndings, kEndingNames[static_cast<int>(GameEnd::Won)].key) + "'");
-    std::vector<std::uint64_t> cards = in.Wholes(field::kCardsPlayed, kDeckCards + 1);
-    if (cards.size() != kDeckCards + 1)
+    std::vector<std::uint64_t> cards = in.Wholes(field::kCardsPlayed);
+    if (cards.size() != field::Of(field::kCardsPlayed).entries)
         ReportReader::Wrong(field::kCardsPlayed, "57 counts, for 0 to 56 cards",
                             in.Field(field::kCardsPlayed));
     std::copy(cards.begin(), cards.end(), t.cardsPlayed);
-    std::vector<std::uint64_t> wins = in.Wholes(field::kWinsByPass, kMostPasses);
+    std::vector<std::uint64_t> wins = in.Wholes(field::kWinsByPass);
     std::copy(wins.begin(), wins.end(), t.winsByPass + 1);
-    t.maxIterations = static_cast<std::uint32_t>(in.Whole(field::kMaxIterations, 0, UINT16_MAX));
+    t.maxIterations = static_cast<std::uint32_t>(in.Whole(field::kMaxIterations));
     std::string digest = in.Text(field::kDigest);
     if (digest.size() != 16 || digest.find_first_not_of("0123456789abcdef") != std::string::npos)
         ReportReader::Wrong(field::kDigest, "16 hexadecimal digits", in.Field(field::kDigest));
@@ -293,7 +304,8 @@ Counted ReadReport(const Json& report) {
     CheckFigures(in, t);
     counted.run.seconds = in.Seconds(field::kSeconds);
     // A report merges at most one report a deal.
-    if (in.Has(field::kMerged)) counted.run.merged = in.Whole(field::kMerged, 1, t.games);
+    if (in.Has(field::kMerged))
+        counted.run.merged = in.Whole(field::kMerged, field::Of(field::kMerged).least, t.games);
     CheckHowItRan(in);
     return counted;
 }
@@ -349,8 +361,9 @@ class ReportStream {
 
     bool key(std::string& name) {
         if (object_ != nullptr) {
-            const auto& names = field_->fields;
-            if (std::find(names.begin(), names.end(), name) == names.end())
+            const auto& fields = field_->fields;
+            if (std::find_if(fields.begin(), fields.end(),
+                             [&](const field::Field& f) { return name == f.name; }) == fields.end())
                 Refuse("field '" + std::string(field_->name) + "." + Shown(name) +
                        "' is not one a report has");
             if (object_->contains(name))
@@ -434,9 +447,9 @@ class ReportStream {
             (*object_)[key_] = std::move(value);
         } else if (inList_) {
             Json& list = report_[field_->name];
-            if (list.size() == field_->most)
+            if (list.size() == field_->entries)
                 Refuse("field '" + std::string(field_->name) + "': expected a list of at most " +
-                       std::to_string(field_->most) + " entries");
+                       std::to_string(field_->entries) + " entries");
             list.push_back(std::move(value));
         } else if (field_->shape != field::Shape::Value) {
             Refuse("field '" + std::string(field_->name) + "': expected " +

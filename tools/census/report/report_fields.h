@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,23 @@ std::string Path(const char* object, const char* name);
 // entry of one of its lists.
 enum class Shape { Value, Object, List };
 
+// A field, its place and its own bounds: what its value may be whatever the report's other
+// fields say. The reader narrows them where fields must agree (a range's end above its start,
+// the wins within the games).
 struct Field {
     const char* name;
     Shape shape;
-    std::size_t most = 0;                  // the entries of a list
-    std::vector<std::string> fields = {};  // the fields of an object
+    // A whole number's bounds; a list's, for each of its entries.
+    std::uint64_t least = 0;
+    std::uint64_t most = UINT64_MAX;
+    std::size_t entries = 0;         // the most a list holds
+    std::vector<Field> fields = {};  // the fields of an object
 };
 
 // Every field that a census writes into a report, and no other, in the order it writes them.
 const std::vector<Field>& All();
+// The field at a path, "games" or "rules.hidden", which must be one of them.
+const Field& Of(const std::string& path);
 
 // A sweep of every rule set the census can play: every slots and hidden cards that leave a card
 // to the hand.
