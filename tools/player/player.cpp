@@ -80,6 +80,14 @@ std::string PlayerData(const RunGame& game) {
     return ScriptSafe(data.dump());
 }
 
+const char* const kPageHead = R"page(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'">
+)page";
+
 const char* const kPlayerStyle = R"page(
 .player { background: #1f5130; color: #f4f1e8; padding: 8px 16px; border-radius: 8px; }
 .player .row { display: flex; gap: 10px; align-items: flex-start; margin: 10px 0; flex-wrap: wrap; }

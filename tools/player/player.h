@@ -1,6 +1,6 @@
-// The player of traced games, one a page, that every page of the tools shares: its styles, its
-// markup (the table, the step's text and the controls) and its script; and a game of a run as
-// the script's data.
+// What every page of the tools shares: the start of the page, and the player of traced games,
+// one a page: its styles, its markup (the table, the step's text and the controls) and its
+// script; and a game of a run as the script's data.
 #pragma once
 
 #include <string>
@@ -13,6 +13,10 @@ std::string PlayerData(const RunGame& game);
 // JSON made safe to stand inside a script element: each "<" written as an escape, so that no
 // text of the data can close the element or open a comment.
 std::string ScriptSafe(const std::string& json);
+
+// The start of every page of the tools, up to its title: its type, its character set, its
+// width on a phone, and a policy under which it asks nothing of any other address.
+extern const char* const kPageHead;
 
 // The player's styles, for a style element; they style only what stands in the markup's
 // element of class "player".

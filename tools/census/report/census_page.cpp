@@ -238,13 +238,8 @@ std::string ExamplesData(const std::vector<Example>& examples) {
     return data + "]";
 }
 
-constexpr const char* kHead = R"page(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'">
-<meta name="color-scheme" content="light dark">
+// The page follows the reader's light or dark setting.
+constexpr const char* kHead = R"page(<meta name="color-scheme" content="light dark">
 )page";
 
 constexpr const char* kStyle = R"page(
@@ -402,7 +397,7 @@ std::string CensusPage(const std::vector<Counted>& cells, bool sweep,
     sections.Add("examples", "Example deals",
                  why ? "<p>" + MarkupEscaped(*why) + "</p>\n" : ExamplesSection(first, examples));
 
-    std::string page = kHead;
+    std::string page = std::string(kPageHead) + kHead;
     page += "<title>pasianssi census: " + MarkupEscaped(what) + "</title>\n<style>";
     page += kStyle;
     if (!why) page += kPlayerStyle;
