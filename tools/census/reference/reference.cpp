@@ -46,7 +46,11 @@ std::string PlayTracedGame(Dealing dealing, int passes) {
     OpenChannel(output, Direction::Output, -1);
     output.transfer = output.flush = KeepWritten;
     OpenChannel(errorOutput, Direction::Output, 2);
+    // A fresh run's statistics, but the card records of the games played before kept for reuse:
+    // the table's reset would drop them.
+    const Pile pool = cardPool;
     ResetTable();
+    cardPool = pool;
     mode = kTrace;
     dealing();
     PlayGame();
