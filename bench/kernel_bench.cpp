@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kDecks = 8 * kBatchDeals;
+constexpr int kDecks = 8 * kernel::kBatchDeals;
 
 double coreHz = 0;  // measured before the benchmarks run
 
@@ -41,42 +41,42 @@ void PerDeal(benchmark::State& state, int deals, const Bound& bound, double seco
 }
 
 void BM_KernelDraws(benchmark::State& state) {
-    static BatchDraws batch;
+    static kernel::BatchDraws batch;
     std::uint32_t first = 0;
     const double began = ThreadSeconds();
     for (auto _ : state) {
-        DrawBatch(first, batch);
+        kernel::DrawBatch(first, batch);
         benchmark::DoNotOptimize(batch);
-        first += kBatchDeals;
+        first += kernel::kBatchDeals;
     }
-    PerDeal(state, kBatchDeals, kDraws, ThreadSeconds() - began);
+    PerDeal(state, kernel::kBatchDeals, kDraws, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelDraws);
 
 void BM_KernelShuffle(benchmark::State& state) {
-    static BatchDraws batch;
-    DrawBatch(0, batch);
-    static std::uint8_t decks[kBatchDeals][kDeckCards];
+    static kernel::BatchDraws batch;
+    kernel::DrawBatch(0, batch);
+    static std::uint8_t decks[kernel::kBatchDeals][kDeckCards];
     const double began = ThreadSeconds();
     for (auto _ : state) {
-        ShuffleBatch(batch, kBatchDeals, decks);
+        kernel::ShuffleBatch(batch, kernel::kBatchDeals, decks);
         benchmark::DoNotOptimize(decks);
     }
-    PerDeal(state, kBatchDeals, kShuffle, ThreadSeconds() - began);
+    PerDeal(state, kernel::kBatchDeals, kShuffle, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelShuffle);
 
 void BM_KernelPlay(benchmark::State& state) {
-    static BatchDraws batch;
+    static kernel::BatchDraws batch;
     static std::uint8_t decks[kDecks][kDeckCards];
-    for (int d = 0; d < kDecks; d += kBatchDeals) {
-        DrawBatch(static_cast<std::uint32_t>(d), batch);
-        ShuffleBatch(batch, kBatchDeals, decks + d);
+    for (int d = 0; d < kDecks; d += kernel::kBatchDeals) {
+        kernel::DrawBatch(static_cast<std::uint32_t>(d), batch);
+        kernel::ShuffleBatch(batch, kernel::kBatchDeals, decks + d);
     }
     std::vector<DealOutcome> outcomes(kDecks);
     const double began = ThreadSeconds();
     for (auto _ : state) {
-        PlayDecks(decks, kDecks, outcomes.data());
+        kernel::PlayDecks(decks, kDecks, outcomes.data());
         benchmark::DoNotOptimize(outcomes.data());
     }
     PerDeal(state, kDecks, kPlay, ThreadSeconds() - began);
@@ -88,11 +88,11 @@ void BM_KernelDeal(benchmark::State& state) {
     std::uint32_t first = 0;
     const double began = ThreadSeconds();
     for (auto _ : state) {
-        PlayTicks(first, kDecks, outcomes.data());
+        kernel::PlayTicks(first, kDecks, outcomes.data());
         benchmark::DoNotOptimize(outcomes.data());
         first += kDecks;
     }
-    state.SetLabel(KernelTarget());
+    state.SetLabel(kernel::KernelTarget());
     PerDeal(state, kDecks, kDeal, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelDeal);

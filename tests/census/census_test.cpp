@@ -236,7 +236,7 @@ TEST(Census, StopsAtTheFirstDisagreementItFinds) {
         ASSERT_NE(at, std::string::npos) << message;
         std::uint32_t tick = static_cast<std::uint32_t>(std::stoul(message.substr(at + 20)));
         DealOutcome kernel;
-        PlayTicks(tick, 1, &kernel);
+        kernel::PlayTicks(tick, 1, &kernel);
         EXPECT_NE(PlayTickOnEngine(tick), kernel) << message;
     }
     EXPECT_LT(totals.games, 300000u) << "the census stopped";

@@ -13,10 +13,10 @@
 class OnVectorUnit : public testing::TestWithParam<std::int64_t> {
   protected:
     void SetUp() override {
-        UseKernelTarget(GetParam());
-        ASSERT_EQ(std::string(KernelTarget()), hwy::TargetName(GetParam()));
+        kernel::UseKernelTarget(GetParam());
+        ASSERT_EQ(std::string(kernel::KernelTarget()), hwy::TargetName(GetParam()));
     }
-    void TearDown() override { UseKernelTarget(0); }
+    void TearDown() override { kernel::UseKernelTarget(0); }
 };
 
 // A test's name for its vector unit: Highway's.

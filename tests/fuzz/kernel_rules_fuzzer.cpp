@@ -72,22 +72,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto dealt = DeckOfTick(tick);
         std::copy(dealt.begin(), dealt.end(), deck[0]);
     } else {
-        FairDeck(seed, index, deck[0]);
+        kernel::FairDeck(seed, index, deck[0]);
     }
     std::vector<DealOutcome> reference;
     for (const Rules& rules : ruleSets) reference.push_back(PlayByRules(deck[0], rules));
-    for (std::int64_t target : KernelTargets()) {
-        UseKernelTarget(target);
+    for (std::int64_t target : kernel::KernelTargets()) {
+        kernel::UseKernelTarget(target);
         std::vector<DealOutcome> swept(sets);
-        if (kind == 1) SweepTicks(tick, 1, swept.data(), ruleSets);
-        if (kind == 2) SweepFair(seed, index, 1, swept.data(), ruleSets);
+        if (kind == 1) kernel::SweepTicks(tick, 1, swept.data(), ruleSets);
+        if (kind == 2) kernel::SweepFair(seed, index, 1, swept.data(), ruleSets);
         for (std::size_t r = 0; r < sets; ++r) {
             DealOutcome alone;
-            PlayDecks(deck, 1, &alone, ruleSets[r]);
+            kernel::PlayDecks(deck, 1, &alone, ruleSets[r]);
             Expect(alone == reference[r]);
             if (kind != 0) Expect(swept[r] == reference[r]);
         }
     }
-    UseKernelTarget(0);
+    kernel::UseKernelTarget(0);
     return 0;
 }

@@ -28,8 +28,8 @@ constexpr std::uint64_t kBlockDeals = 1 << 16;
 // at most, but at least 1024, as the last games of each rule set leave lanes idle (a chunk of
 // 4096 deals under 16 rule sets plays 7 % faster than one of 1024, and one of 16384 no faster).
 std::uint32_t SweepDealsAtOnce(std::size_t ruleSets) {
-    const auto share = static_cast<std::uint32_t>(kBlockDeals / ruleSets) / kBatchDeals;
-    return std::clamp<std::uint32_t>(share, 4, 16) * kBatchDeals;
+    const auto share = static_cast<std::uint32_t>(kBlockDeals / ruleSets) / kernel::kBatchDeals;
+    return std::clamp<std::uint32_t>(share, 4, 16) * kernel::kBatchDeals;
 }
 
 struct Listed {
@@ -129,13 +129,13 @@ class Census {
     void Play(std::uint64_t first, std::uint32_t count, DealOutcome* outcomes) const {
         const bool fair = played_.fairSeed.has_value();
         if (ruleSets_.size() == 1 && fair)
-            PlayFair(*played_.fairSeed, first, count, outcomes, ruleSets_[0]);
+            kernel::PlayFair(*played_.fairSeed, first, count, outcomes, ruleSets_[0]);
         else if (ruleSets_.size() == 1)
-            PlayTicks(static_cast<std::uint32_t>(first), count, outcomes, ruleSets_[0]);
+            kernel::PlayTicks(static_cast<std::uint32_t>(first), count, outcomes, ruleSets_[0]);
         else if (fair)
-            SweepFair(*played_.fairSeed, first, count, outcomes, ruleSets_);
+            kernel::SweepFair(*played_.fairSeed, first, count, outcomes, ruleSets_);
         else
-            SweepTicks(static_cast<std::uint32_t>(first), count, outcomes, ruleSets_);
+            kernel::SweepTicks(static_cast<std::uint32_t>(first), count, outcomes, ruleSets_);
     }
 
     // Plays the sampled deals of deals first.., which start `within` deals into their block, on
@@ -165,7 +165,7 @@ class Census {
     // others, on the deck that the program's shuffle makes.
     DealOutcome ReferenceOutcome(std::uint64_t deal, const Rules& rules) {
         std::uint8_t deck[1][kDeckCards];
-        if (played_.fairSeed) FairDecks(*played_.fairSeed, deal, 1, deck);
+        if (played_.fairSeed) kernel::FairDecks(*played_.fairSeed, deal, 1, deck);
         std::lock_guard lock(engineMutex_);
         if (rules != kProgramRules) {
             if (!played_.fairSeed) {
@@ -244,8 +244,8 @@ void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome) {
     if (outcome.ending == GameEnd::Won) ++totals.winsByPass[outcome.pass];
     totals.maxIterations = std::max<std::uint32_t>(totals.maxIterations, outcome.iterations);
     totals.digest +=
-        SplitMix64Finaliser(deal << 16 | static_cast<std::uint64_t>(outcome.ending) << 12 |
-                            std::uint64_t{outcome.cardsPlayed} << 6 | outcome.iterations);
+        kernel::SplitMix64Finaliser(deal << 16 | static_cast<std::uint64_t>(outcome.ending) << 12 |
+                                    std::uint64_t{outcome.cardsPlayed} << 6 | outcome.iterations);
 }
 
 void Merge(CensusTotals& totals, const CensusTotals& more) {

@@ -16,9 +16,9 @@ namespace {
 
 TEST(FairDecks, EachDeckDependsOnTheSeedAndItsNumberAlone) {
     std::uint8_t together[100][kDeckCards], apart[1][kDeckCards], other[1][kDeckCards];
-    FairDecks(7, 1000, 100, together);
+    kernel::FairDecks(7, 1000, 100, together);
     for (int d = 0; d < 100; ++d) {
-        FairDecks(7, 1000 + d, 1, apart);
+        kernel::FairDecks(7, 1000 + d, 1, apart);
         EXPECT_TRUE(std::equal(apart[0], apart[0] + kDeckCards, together[d])) << d;
         bool seen[kDeckCards + 1] = {};
         for (std::uint8_t number : together[d]) {
@@ -26,7 +26,7 @@ TEST(FairDecks, EachDeckDependsOnTheSeedAndItsNumberAlone) {
             seen[number] = true;
         }
     }
-    FairDecks(8, 1000, 1, other);
+    kernel::FairDecks(8, 1000, 1, other);
     EXPECT_FALSE(std::equal(other[0], other[0] + kDeckCards, together[0]));
 }
 
@@ -37,10 +37,10 @@ TEST_P(FairLanes, AreTheDecksOfTheScalarDraws) {
     for (std::uint64_t seed : {0ull, 7ull, 0xFFFFFFFFFFFFFFFFull}) {
         for (std::size_t count : {1u, 3u, 33u, 4099u}) {
             std::vector<std::uint8_t[kDeckCards]> lanes(count);
-            FairDecks(seed, 123456789, count, lanes.data());
+            kernel::FairDecks(seed, 123456789, count, lanes.data());
             for (std::size_t d = 0; d < count; ++d) {
                 std::uint8_t one[kDeckCards];
-                FairDeck(seed, 123456789 + d, one);
+                kernel::FairDeck(seed, 123456789 + d, one);
                 ASSERT_TRUE(std::equal(one, one + kDeckCards, lanes[d]))
                     << "seed " << seed << ", " << count << " decks, deck " << d;
             }
@@ -48,7 +48,7 @@ TEST_P(FairLanes, AreTheDecksOfTheScalarDraws) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, FairLanes, testing::ValuesIn(KernelTargets()),
+INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, FairLanes, testing::ValuesIn(kernel::KernelTargets()),
                          VectorUnitName);
 
 // Every card equally likely at the top and at the bottom, and every order of the top two cards:
@@ -58,7 +58,7 @@ TEST(FairDecks, EveryOrderIsEquallyLikely) {
     std::vector<double> top(kDeckCards + 1), bottom(kDeckCards + 1), pairs(57 * 57);
     std::uint8_t batch[1000][kDeckCards];
     for (int first = 0; first < decks; first += 1000) {
-        FairDecks(20261211, static_cast<std::uint64_t>(first), 1000, batch);
+        kernel::FairDecks(20261211, static_cast<std::uint64_t>(first), 1000, batch);
         for (const auto& deck : batch) {
             ++top[deck[0]];
             ++bottom[deck[kDeckCards - 1]];

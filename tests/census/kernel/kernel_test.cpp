@@ -24,7 +24,7 @@ std::vector<DealOutcome> EngineOutcomes(std::uint32_t first, std::uint32_t count
 void ExpectKernelEqualsEngine(std::uint32_t first, std::uint32_t count,
                               const std::vector<DealOutcome>& engine) {
     std::vector<DealOutcome> kernel(count);
-    PlayTicks(first, count, kernel.data());
+    kernel::PlayTicks(first, count, kernel.data());
     int differences = 0;
     for (std::uint32_t i = 0; i < count && differences < 5; ++i) {
         if (kernel[i] == engine[i]) continue;
@@ -71,7 +71,7 @@ TEST_P(Kernel, EqualsTheEngineAtTheEdges) {
 // turns the whole hand, begins the second pass and ends with the next cards hidden.
 TEST_P(Kernel, PlaysKnownGames) {
     DealOutcome tick1000;
-    PlayTicks(1000, 1, &tick1000);
+    kernel::PlayTicks(1000, 1, &tick1000);
     EXPECT_EQ(tick1000, (DealOutcome{GameEnd::PassLimit, 42, 33, 5}));
 
     std::uint8_t deck[1][kDeckCards] = {{3, 4, 5, 6, 7, 8, 9, 10, 1, 15, 29, 43}};
@@ -80,11 +80,11 @@ TEST_P(Kernel, PlaysKnownGames) {
     for (int p = 12, number = 1; p < kDeckCards; ++number)
         if (!used[number]) deck[0][p++] = static_cast<std::uint8_t>(number);
     DealOutcome hidden;
-    PlayDecks(deck, 1, &hidden);
+    kernel::PlayDecks(deck, 1, &hidden);
     EXPECT_EQ(hidden, (DealOutcome{GameEnd::NextCardsHidden, 0, 1, 2}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, Kernel, testing::ValuesIn(KernelTargets()),
+INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, Kernel, testing::ValuesIn(kernel::KernelTargets()),
                          VectorUnitName);
 
 }  // namespace

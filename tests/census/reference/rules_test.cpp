@@ -69,10 +69,10 @@ class KernelUnderRules : public OnVectorUnit {};
 TEST_P(KernelUnderRules, IsTheReferenceOnAGridOfRuleSets) {
     constexpr std::size_t kDecks = 3000;
     std::vector<std::uint8_t[kDeckCards]> decks(kDecks);
-    FairDecks(11, 0, kDecks, decks.data());
+    kernel::FairDecks(11, 0, kDecks, decks.data());
     std::vector<DealOutcome> kernel(kDecks);
     for (const Rules& rules : kRuleGrid) {
-        PlayDecks(decks.data(), kDecks, kernel.data(), rules);
+        kernel::PlayDecks(decks.data(), kDecks, kernel.data(), rules);
         int differences = 0;
         for (std::size_t i = 0; i < kDecks && differences < 3; ++i) {
             DealOutcome reference = PlayByRules(decks[i], rules);
@@ -89,10 +89,10 @@ TEST_P(KernelUnderRules, PlaysFairDecksAsTheyAreDealt) {
     constexpr std::uint64_t kSeed = 5, kFirst = 1000;
     constexpr std::size_t kCount = 700;  // batches, and part of one
     std::vector<DealOutcome> kernel(kCount);
-    PlayFair(kSeed, kFirst, kCount, kernel.data(), rules);
+    kernel::PlayFair(kSeed, kFirst, kCount, kernel.data(), rules);
     for (std::size_t i = 0; i < kCount; ++i) {
         std::uint8_t deck[kDeckCards];
-        FairDeck(kSeed, kFirst + i, deck);
+        kernel::FairDeck(kSeed, kFirst + i, deck);
         ASSERT_EQ(kernel[i], PlayByRules(deck, rules)) << "deck " << kFirst + i;
     }
 }
@@ -105,13 +105,13 @@ TEST_P(KernelUnderRules, SweepsPlayEachRuleSetAsItPlaysAlone) {
     constexpr std::size_t kCount = 2500;
     const std::size_t ruleSets = kRuleGrid.size();
     std::vector<DealOutcome> fair(ruleSets * kCount), ticks(ruleSets * kCount), alone(kCount);
-    SweepFair(kSeed, kFirst, kCount, fair.data(), kRuleGrid);
-    SweepTicks(kTick, kCount, ticks.data(), kRuleGrid);
+    kernel::SweepFair(kSeed, kFirst, kCount, fair.data(), kRuleGrid);
+    kernel::SweepTicks(kTick, kCount, ticks.data(), kRuleGrid);
     for (std::size_t r = 0; r < ruleSets; ++r) {
-        PlayFair(kSeed, kFirst, kCount, alone.data(), kRuleGrid[r]);
+        kernel::PlayFair(kSeed, kFirst, kCount, alone.data(), kRuleGrid[r]);
         EXPECT_TRUE(std::equal(alone.begin(), alone.end(), fair.begin() + r * kCount))
             << "fair decks, " << Describe(kRuleGrid[r]);
-        PlayTicks(kTick, kCount, alone.data(), kRuleGrid[r]);
+        kernel::PlayTicks(kTick, kCount, alone.data(), kRuleGrid[r]);
         EXPECT_TRUE(std::equal(alone.begin(), alone.end(), ticks.begin() + r * kCount))
             << "ticks, " << Describe(kRuleGrid[r]);
     }
@@ -121,7 +121,7 @@ TEST_P(KernelUnderRules, PlaysTheDealsOfTicksByOtherRules) {
     const Rules rules{kUnlimitedPasses, 4, 10};
     constexpr std::uint32_t kFirst = 0xFFFFFF00, kCount = 700;  // across the wrap to 0
     std::vector<DealOutcome> kernel(kCount);
-    PlayTicks(kFirst, kCount, kernel.data(), rules);
+    kernel::PlayTicks(kFirst, kCount, kernel.data(), rules);
     PrepareEngine();
     for (std::uint32_t i = 0; i < kCount; ++i) {
         auto deck = DeckOfTick(kFirst + i);
@@ -130,8 +130,8 @@ TEST_P(KernelUnderRules, PlaysTheDealsOfTicksByOtherRules) {
     ReleaseCards();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, KernelUnderRules, testing::ValuesIn(KernelTargets()),
-                         VectorUnitName);
+INSTANTIATE_TEST_SUITE_P(EveryVectorUnit, KernelUnderRules,
+                         testing::ValuesIn(kernel::KernelTargets()), VectorUnitName);
 
 // The outcome under a pass limit as the outcome with no limit tells it. A game won in pass k
 // with no limit is won, the same game, under every limit of k or more; under a smaller limit it
@@ -153,9 +153,9 @@ bool AsNoLimitTells(const DealOutcome& u, const DealOutcome& l, int limit) {
 TEST(PassLimits, AreWhatNoLimitGivesUpToThem) {
     constexpr std::uint32_t kFirst = 0, kCount = 50000;
     std::vector<DealOutcome> unlimited(kCount), limited(kCount);
-    PlayTicks(kFirst, kCount, unlimited.data(), {kUnlimitedPasses, 8, 8});
+    kernel::PlayTicks(kFirst, kCount, unlimited.data(), {kUnlimitedPasses, 8, 8});
     for (int limit = 1; limit <= 9; ++limit) {
-        PlayTicks(kFirst, kCount, limited.data(), {limit, 8, 8});
+        kernel::PlayTicks(kFirst, kCount, limited.data(), {limit, 8, 8});
         int wrong = 0;
         for (std::uint32_t i = 0; i < kCount && wrong < 3; ++i) {
             if (AsNoLimitTells(unlimited[i], limited[i], limit)) continue;
@@ -217,7 +217,7 @@ TEST(CensusRules, ASweepIsTheCensusOfEachRuleSet) {
 TEST(CensusRules, TracesAGameByAnotherPassLimit) {
     for (int passes : {1, 3, 7}) {
         std::vector<DealOutcome> outcomes(40);
-        PlayTicks(1000, 40, outcomes.data(), {passes, 8, 8});
+        kernel::PlayTicks(1000, 40, outcomes.data(), {passes, 8, 8});
         for (std::uint32_t i = 0; i < outcomes.size(); ++i) {
             RunResult run = Census("--show " + std::to_string(1000 + i) + " --passes " +
                                    std::to_string(passes));

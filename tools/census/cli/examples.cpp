@@ -37,7 +37,7 @@ std::vector<Example> FindExamples(const Counted& census, const Running& running)
             std::string name;
             if (played.fairSeed) {
                 std::uint8_t deck[kDeckCards];
-                FairDeck(*played.fairSeed, deal, deck);
+                kernel::FairDeck(*played.fairSeed, deal, deck);
                 trace = TraceDeck(deck, played.rules.passes);
                 name = "fair deck " + std::to_string(deal);
             } else {

@@ -22,7 +22,7 @@ CensusRun RunOf(const Deals& deals) {
     CensusRun run;
     run.played = deals.played;
     run.running = deals.running;
-    run.kernel = KernelTarget();
+    run.kernel = kernel::KernelTarget();
     return run;
 }
 

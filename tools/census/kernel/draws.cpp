@@ -11,7 +11,7 @@
 #include "kernel.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace draws {
+namespace kernel::draws {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -77,10 +77,12 @@ void DrawBatch(std::uint32_t first, BatchDraws& batch) {
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace draws
+}  // namespace kernel::draws
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+namespace kernel {
+
 namespace draws {
 HWY_EXPORT(DrawBatch);
 }  // namespace draws
@@ -88,4 +90,6 @@ HWY_EXPORT(DrawBatch);
 void DrawBatch(std::uint32_t first, BatchDraws& batch) {
     HWY_DYNAMIC_DISPATCH(draws::DrawBatch)(first, batch);
 }
+
+}  // namespace kernel
 #endif

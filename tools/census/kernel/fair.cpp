@@ -15,13 +15,13 @@
 
 #include "fair.h"
 
-namespace fair {
+namespace kernel::fair {
 // The four words of the generator of deck `index`: SplitMix64 outputs 4 index + 1 .. 4 index + 4.
 void SeedWords(std::uint64_t seed, std::uint64_t index, std::uint64_t words[4]);
-}  // namespace fair
+}  // namespace kernel::fair
 
 HWY_BEFORE_NAMESPACE();
-namespace fair {
+namespace kernel::fair {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -132,10 +132,12 @@ void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace fair
+}  // namespace kernel::fair
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+namespace kernel {
+
 namespace {
 
 std::uint64_t SplitMix64(std::uint64_t& state) {
@@ -197,4 +199,6 @@ void FairDecks(std::uint64_t seed, std::uint64_t first, std::size_t count,
                std::uint8_t (*decks)[kDeckCards]) {
     HWY_DYNAMIC_DISPATCH(fair::FairDecks)(seed, first, count, decks);
 }
+
+}  // namespace kernel
 #endif

@@ -6,6 +6,8 @@
 
 #include "kernel.h"
 
+namespace kernel {
+
 // Deck i of seed S is shuffled by Fisher-Yates with Lemire's unbiased bounded draws from
 // xoshiro256** (Blackman and Vigna), whose state is outputs 4i + 1 .. 4i + 4 of SplitMix64
 // seeded with S: it depends on S and i alone, the same on any machine.
@@ -23,3 +25,5 @@ constexpr std::uint64_t SplitMix64Finaliser(std::uint64_t x) {
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
     return x ^ (x >> 31);
 }
+
+}  // namespace kernel

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace kernel {
+
 namespace {
 
 // Every position is exchanged with one drawn from the whole deck, in position order. The
@@ -40,3 +42,5 @@ const char* KernelTarget() {
 void UseKernelTarget(std::int64_t target) {
     hwy::SetSupportedTargetsForTest(target);
 }
+
+}  // namespace kernel

@@ -13,6 +13,8 @@
 #include "rules.h"
 #include "table/cards.h"
 
+namespace kernel {
+
 // How a game is held in a lane, and the step that plays it: step-inl.h. What play costs, and what
 // was tried and kept or dropped, with figures: NOTES.md beside this file.
 
@@ -54,3 +56,5 @@ void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDec
 std::vector<std::int64_t> KernelTargets();
 const char* KernelTarget();
 void UseKernelTarget(std::int64_t target);
+
+}  // namespace kernel

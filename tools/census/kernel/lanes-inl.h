@@ -16,7 +16,7 @@
 #include <cstring>
 
 HWY_BEFORE_NAMESPACE();
-namespace play_lanes {
+namespace kernel::play_lanes {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -105,7 +105,7 @@ HWY_INLINE V ExpandLoad([[maybe_unused]] D d, M mask, V keep, const std::uint64_
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace play_lanes
+}  // namespace kernel::play_lanes
 HWY_AFTER_NAMESPACE();
 
 #endif

@@ -20,7 +20,7 @@
 #include "kernel.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace play_lanes {
+namespace kernel::play_lanes {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -224,10 +224,12 @@ void SweepFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealO
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace play_lanes
+}  // namespace kernel::play_lanes
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+namespace kernel {
+
 namespace play_lanes {
 HWY_EXPORT(PlayDecks);
 HWY_EXPORT(PlayTicks);
@@ -260,4 +262,6 @@ void SweepFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealO
                std::span<const Rules> ruleSets) {
     HWY_DYNAMIC_DISPATCH(play_lanes::SweepFair)(seed, first, count, outcomes, ruleSets);
 }
+
+}  // namespace kernel
 #endif

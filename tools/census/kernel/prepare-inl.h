@@ -21,7 +21,7 @@
 #include "kernel.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace play_lanes {
+namespace kernel::play_lanes {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -230,7 +230,7 @@ HWY_INLINE void PrepareMore(const std::uint8_t (*decks)[kDeckCards], int count,
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace play_lanes
+}  // namespace kernel::play_lanes
 HWY_AFTER_NAMESPACE();
 
 #endif

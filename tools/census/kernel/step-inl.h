@@ -40,7 +40,7 @@
 #include "table/cards.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace play_lanes {
+namespace kernel::play_lanes {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -296,7 +296,7 @@ HWY_INLINE V Endings(D d, const Lanes& s, V beforeLastPass) {
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace play_lanes
+}  // namespace kernel::play_lanes
 HWY_AFTER_NAMESPACE();
 
 #endif
