@@ -9,8 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/bench
 ticks=${CENSUS_TICKS:-67108864}
-for program in "$build/pasianssi-census" "$build/bench/engine_bench" "$build/bench/core_clock"; do
-    [[ -x $program ]] || { echo "$program is missing: run make bench" >&2; exit 1; }
+for tool in "$build/pasianssi-census" "$build/bench/engine_bench" "$build/bench/kernel_bench" \
+    "$build/bench/core_clock"; do
+    [[ -x $tool ]] || { echo "$tool is missing: run make bench" >&2; exit 1; }
 done
 
 floor_ns=$("$build/bench/engine_bench" --benchmark_filter='^BM_SeedingFloor$' \
@@ -31,11 +32,28 @@ report() {
                  printf "%-30s %9d games/s, %.2f of the one-core floor, %4.0f cycles a game, %.2f x the bound (%d)\n",
                         name, r, r * f / 1e9, c, c / bound, bound }'
 }
-report "census, the program's rules:" "$(rate --from 0 --to "$ticks")"
+program=$(rate --from 0 --to "$ticks")
+report "census, the program's rules:" "$program"
 report "census, no pass limit:" "$(rate --from 0 --to "$ticks" --passes unlimited)"
 fair=$(rate --fair "$ticks")
 report "census, fair decks:" "$fair"
 echo "(each over $ticks deals with 2 jobs)"
+
+# The census's own costs, on one core: a game of the census with one worker beyond a deal of a
+# block on the kernel alone (kernel_bench), and the parts of it measured apart: counting the
+# outcome, and the share of a deal in 4096 played on the program's engine; the rest is the
+# hand-over of blocks to the thread that counts them. The bound of 245 leaves them 30 cycles.
+cycles() {
+    "$build/bench/kernel_bench" --benchmark_filter="^$1\$" --benchmark_format=csv 2>/dev/null |
+        awk -F, -v name="\"$1\"" '$1 == name { print $12 }'
+}
+one=$("$build/pasianssi-census" --jobs 1 --json --from 0 --to "$ticks" 2>/dev/null |
+    sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/')
+awk -v r="$one" -v hz="$hz" -v deal="$(cycles BM_KernelBlock)" \
+    -v counting="$(cycles BM_CensusCounting)" -v sample="$(cycles BM_CensusSample)" \
+    'BEGIN { c = hz / r; own = c - deal
+             printf "the census'"'"'s own costs, one job: %.0f of its %.0f cycles a game (%.0f %%) beyond a deal'"'"'s %.0f on the kernel alone: counting %.1f, the sample %.1f, the hand-over %.1f (bound 30)\n",
+                    own, c, 100 * own / c, deal, counting, sample, own - counting - sample }'
 
 # A sweep's games per second, the same in every cell's report: its rule sets played together.
 sweep() {

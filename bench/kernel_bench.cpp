@@ -1,15 +1,18 @@
 // What a deal costs on the census kernel, phase by phase, on one core: the seeding chains and
 // draws of a batch in vector lanes, the shuffle, and the deal set-up and play in vector lanes;
-// in time and in cycles of the core, whose clock is measured in the same run, beside the least
-// the core's pipes allow each phase.
+// and what the census adds to a deal: counting its outcome, and its share of the sample played
+// on the program's engine. In time and in cycles of the core, whose clock is measured in the
+// same run, beside the least the core's pipes allow each.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "census.h"
 #include "core_clock.h"
 #include "kernel.h"
+#include "reference.h"
 
 namespace {
 
@@ -26,6 +29,9 @@ struct Bound {
 };
 constexpr Bound kDraws{"draws", 43}, kShuffle{"shuffle", 58}, kPlay{"play", 114},
     kDeal{"deal", 215};
+// What the census may add to a deal on top of its bound, 245 cycles a game in all: counting the
+// outcome, the sample and the threads' hand-over.
+constexpr Bound kOwn{"the census's own", 30};
 
 // Time and cycles per deal, as the iterations handle `deals` of them each in `seconds` of the
 // thread's own time, and the cycles over the phase's bound.
@@ -96,6 +102,46 @@ void BM_KernelDeal(benchmark::State& state) {
     PerDeal(state, kDecks, kDeal, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelDeal);
+
+// The deals of a block of the census on the kernel alone, a block a call as a worker plays them.
+void BM_KernelBlock(benchmark::State& state) {
+    std::vector<DealOutcome> outcomes(kBlockDeals);
+    std::uint32_t first = 0;
+    const double began = ThreadSeconds();
+    for (auto _ : state) {
+        kernel::PlayTicks(first, kBlockDeals, outcomes.data());
+        benchmark::DoNotOptimize(outcomes.data());
+        first += kBlockDeals;
+    }
+    PerDeal(state, kBlockDeals, kDeal, ThreadSeconds() - began);
+}
+BENCHMARK(BM_KernelBlock);
+
+// Counting a deal's outcome into a worker's totals, as the census does every deal.
+void BM_CensusCounting(benchmark::State& state) {
+    std::vector<DealOutcome> outcomes(kDecks);
+    kernel::PlayTicks(0, kDecks, outcomes.data());
+    CensusTotals totals;
+    const double began = ThreadSeconds();
+    for (auto _ : state) {
+        for (int i = 0; i < kDecks; ++i) Add(totals, static_cast<std::uint64_t>(i), outcomes[i]);
+        benchmark::DoNotOptimize(totals);
+    }
+    PerDeal(state, kDecks, kOwn, ThreadSeconds() - began);
+}
+BENCHMARK(BM_CensusCounting);
+
+// The sample: a deal in Running::checkEvery played on the program's engine as well, its cost
+// spread over the deals it stands for.
+void BM_CensusSample(benchmark::State& state) {
+    PrepareEngine();
+    const int every = static_cast<int>(Running{}.checkEvery);
+    std::uint32_t tick = 0;
+    const double began = ThreadSeconds();
+    for (auto _ : state) benchmark::DoNotOptimize(PlayTickOnEngine(tick++));
+    PerDeal(state, every, kOwn, ThreadSeconds() - began);
+}
+BENCHMARK(BM_CensusSample);
 
 }  // namespace
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-// Deals per block: the unit of work of a worker, of ordering and of checkpoints.
-constexpr std::uint64_t kBlockDeals = 1 << 16;
 // Deals a sweep plays at a time under all its rule sets: the outcomes of a block of one rule set
 // at most, but at least 1024, as the last games of each rule set leave lanes idle (a chunk of
 // 4096 deals under 16 rule sets plays 7 % faster than one of 1024, and one of 16384 no faster).

@@ -31,6 +31,9 @@ struct CensusTotals {
 void Add(CensusTotals& totals, std::uint64_t deal, const DealOutcome& outcome);
 void Merge(CensusTotals& totals, const CensusTotals& more);
 
+// Deals per block: the unit of work of a worker, of ordering and of checkpoints.
+constexpr std::uint64_t kBlockDeals = 1 << 16;
+
 // The tick values, whose deals are every deal the program can make.
 constexpr std::uint64_t kTicks = std::uint64_t{1} << 32;
 
