@@ -39,21 +39,22 @@ fair=$(rate --fair "$ticks")
 report "census, fair decks:" "$fair"
 echo "(each over $ticks deals with 2 jobs)"
 
-# The census's own costs, on one core: a game of the census with one worker beyond a deal of a
-# block on the kernel alone (kernel_bench), and the parts of it measured apart: counting the
-# outcome, and the share of a deal in 4096 played on the program's engine; the rest is the
-# hand-over of blocks to the thread that counts them. The bound of 245 leaves them 30 cycles.
-cycles() {
-    "$build/bench/kernel_bench" --benchmark_filter="^$1\$" --benchmark_format=csv 2>/dev/null |
-        awk -F, -v name="\"$1\"" '$1 == name { print $12 }'
-}
-one=$("$build/pasianssi-census" --jobs 1 --json --from 0 --to "$ticks" 2>/dev/null |
-    sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/')
-awk -v r="$one" -v hz="$hz" -v deal="$(cycles BM_KernelBlock)" \
-    -v counting="$(cycles BM_CensusCounting)" -v sample="$(cycles BM_CensusSample)" \
-    'BEGIN { c = hz / r; own = c - deal
-             printf "the census'"'"'s own costs, one job: %.0f of its %.0f cycles a game (%.0f %%) beyond a deal'"'"'s %.0f on the kernel alone: counting %.1f, the sample %.1f, the hand-over %.1f (bound 30)\n",
-                    own, c, 100 * own / c, deal, counting, sample, own - counting - sample }'
+# The census's own costs, in one run of kernel_bench: a game of the census with one worker, in
+# the core time of all its threads, beyond a deal of a block on the kernel alone; and the parts
+# of it measured apart: counting the outcome, and the share of a deal in 4096 played on the
+# program's engine. The rest is the hand-over of blocks to the thread that counts them, and what
+# the census's larger working set costs the kernel. The medians of five runs of each, the runs
+# of the four interleaved, so that the machine's load falls on them alike. The bound of 245
+# leaves them 30 cycles.
+"$build/bench/kernel_bench" --benchmark_format=csv --benchmark_repetitions=5 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+    --benchmark_filter='^(BM_KernelBlock|BM_CensusOneJob/real_time|BM_CensusCounting|BM_CensusSample)$' \
+    2>/dev/null | awk -F, '
+    $1 ~ /_median"$/ { gsub(/"|\/real_time|_median/, "", $1); cycles[$1] = $12 }
+    END { c = cycles["BM_CensusOneJob"]; deal = cycles["BM_KernelBlock"]; own = c - deal
+          counting = cycles["BM_CensusCounting"]; sample = cycles["BM_CensusSample"]
+          printf "the census'"'"'s own costs, one job: %.0f of its %.0f cycles a game (%.0f %%) beyond a deal'"'"'s %.0f on the kernel alone: counting %.1f, the sample %.1f, the hand-over %.1f (bound 30)\n",
+                 own, c, 100 * own / c, deal, counting, sample, own - counting - sample }'
 
 # A sweep's games per second, the same in every cell's report: its rule sets played together.
 sweep() {

@@ -15,6 +15,13 @@ inline double ThreadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Seconds of the whole process's own time on its cores, every thread's summed.
+inline double ProcessSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Cycles a second of the core this thread runs on: the best of three runs of about a quarter of
 // a second each, in the thread's own time.
 inline double CoreHz() {

@@ -117,6 +117,26 @@ void BM_KernelBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_KernelBlock);
 
+// The census with one worker over 16 blocks, in the core time of all its threads: the deals of
+// BM_KernelBlock, and all that the census adds to them (counting, the sample, the hand-over of
+// blocks to the thread that counts them, and starting the worker).
+void BM_CensusOneJob(benchmark::State& state) {
+    PrepareEngine();
+    CensusOptions options;
+    options.running.jobs = 1;
+    constexpr std::uint64_t kDeals = 16 * kBlockDeals;
+    std::uint64_t first = 0;
+    const double began = ProcessSeconds();
+    for (auto _ : state) {
+        CensusTotals totals;
+        RunCensus({first, first + kDeals, {}, kProgramRules, {}}, first, options, totals);
+        benchmark::DoNotOptimize(totals);
+        first += kDeals;
+    }
+    PerDeal(state, kDeals, kDeal, ProcessSeconds() - began);
+}
+BENCHMARK(BM_CensusOneJob)->UseRealTime();
+
 // Counting a deal's outcome into a worker's totals, as the census does every deal.
 void BM_CensusCounting(benchmark::State& state) {
     std::vector<DealOutcome> outcomes(kDecks);
