@@ -1,5 +1,6 @@
 #include "examples.h"
 
+#include <algorithm>
 #include <array>
 
 #include "fair.h"
