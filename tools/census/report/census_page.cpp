@@ -166,7 +166,8 @@ std::string PlayedSection(const std::vector<Counted>& cells, bool sweep) {
         list += Item("Longest game", Longest(played.rules, t));
         list += Item("Digest", DigestText(t.digest));
     } else {
-        const auto [slots, hidden] =
+        // The first and the last rule set, by slots and then hidden cards.
+        const auto [first, last] =
             std::minmax_element(cells.begin(), cells.end(), [](auto& a, auto& b) {
                 return std::pair(a.run.played.rules.slots, a.run.played.rules.hidden) <
                        std::pair(b.run.played.rules.slots, b.run.played.rules.hidden);
@@ -174,8 +175,8 @@ std::string PlayedSection(const std::vector<Counted>& cells, bool sweep) {
         list += Item(
             "Rules",
             "passes " + PassesName(played.rules.passes) + "; " + std::to_string(cells.size()) +
-                " rule sets of slots and hidden cards, from " + RulesName(slots->run.played.rules) +
-                " to " + RulesName(hidden->run.played.rules) + ", each leaving a card to the hand");
+                " rule sets of slots and hidden cards, from " + RulesName(first->run.played.rules) +
+                " to " + RulesName(last->run.played.rules) + ", each leaving a card to the hand");
         list += Item("Digest", "each rule set's, with its figures");
     }
     if (run.running) {
