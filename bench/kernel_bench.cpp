@@ -89,31 +89,29 @@ void BM_KernelPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_KernelPlay);
 
-void BM_KernelDeal(benchmark::State& state) {
-    std::vector<DealOutcome> outcomes(kDecks);
+// Whole deals of ticks on the kernel, `deals` a call: the lanes go on from one batch of a call
+// to the next, and fall idle only at its end.
+void PlayTicksPerCall(benchmark::State& state, std::uint32_t deals) {
+    std::vector<DealOutcome> outcomes(deals);
     std::uint32_t first = 0;
     const double began = ThreadSeconds();
     for (auto _ : state) {
-        kernel::PlayTicks(first, kDecks, outcomes.data());
+        kernel::PlayTicks(first, deals, outcomes.data());
         benchmark::DoNotOptimize(outcomes.data());
-        first += kDecks;
+        first += deals;
     }
+    PerDeal(state, static_cast<int>(deals), kDeal, ThreadSeconds() - began);
+}
+
+void BM_KernelDeal(benchmark::State& state) {
+    PlayTicksPerCall(state, kDecks);
     state.SetLabel(kernel::KernelTarget());
-    PerDeal(state, kDecks, kDeal, ThreadSeconds() - began);
 }
 BENCHMARK(BM_KernelDeal);
 
 // The deals of a block of the census on the kernel alone, a block a call as a worker plays them.
 void BM_KernelBlock(benchmark::State& state) {
-    std::vector<DealOutcome> outcomes(kBlockDeals);
-    std::uint32_t first = 0;
-    const double began = ThreadSeconds();
-    for (auto _ : state) {
-        kernel::PlayTicks(first, kBlockDeals, outcomes.data());
-        benchmark::DoNotOptimize(outcomes.data());
-        first += kBlockDeals;
-    }
-    PerDeal(state, kBlockDeals, kDeal, ThreadSeconds() - began);
+    PlayTicksPerCall(state, kBlockDeals);
 }
 BENCHMARK(BM_KernelBlock);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -13,12 +12,6 @@
 #include "rules_engine.h"
 
 namespace {
-
-std::string Fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 // A share in percent with the text report's four decimals.
 std::string Percent(double value) {
@@ -42,14 +35,6 @@ std::string Odds(const CensusTotals& t) {
 
 std::string RulesName(const Rules& rules) {
     return "slots " + std::to_string(rules.slots) + ", hidden " + std::to_string(rules.hidden);
-}
-
-// The ways a game can end under rules, in the report's order.
-std::vector<GameEnd> EndingsOf(const Rules& rules) {
-    std::vector<GameEnd> endings;
-    for (GameEnd e : {GameEnd::Won, GameEnd::PassLimit, GameEnd::NextCardsHidden, GameEnd::Stuck})
-        if (CanEnd(rules, e)) endings.push_back(e);
-    return endings;
 }
 
 // The page's sections in order, and its table of contents.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include "rules_engine.h"
@@ -12,12 +11,6 @@ namespace {
 constexpr int kWidth = 860, kHeight = 420;
 constexpr int kLeft = 70, kRight = 20, kTop = 50, kBottom = 60;
 constexpr int kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - kTop - kBottom;
-
-std::string Number(double value, int decimals = 1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 // The start of a chart: its size, a white ground and the title.
 void Begin(std::ostringstream& svg, int width, int height, const std::string& title) {
@@ -78,26 +71,27 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
     Begin(svg, kWidth, kHeight, title);
     for (double percent = 0; percent <= top + 1e-9; percent += step) {
         svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""
-            << Number(y(percent)) << "\" y2=\"" << Number(y(percent))
+            << Fixed(y(percent), 1) << "\" y2=\"" << Fixed(y(percent), 1)
             << "\" stroke=\"#ddd\"/>\n<text x=\"" << kLeft - 6 << "\" y=\""
-            << Number(y(percent) + 4) << "\" text-anchor=\"end\">" << Number(percent)
+            << Fixed(y(percent) + 4, 1) << "\" text-anchor=\"end\">" << Fixed(percent, 1)
             << " %</text>\n";
     }
     for (int cards = 0; cards <= kDeckCards; ++cards) {
         double percent = 100.0 * static_cast<double>(totals.cardsPlayed[cards]) / games;
         bool won = cards == kDeckCards;
-        svg << "<rect x=\"" << Number(kLeft + cards * slot + 1) << "\" y=\"" << Number(y(percent))
-            << "\" width=\"" << Number(slot - 2) << "\" height=\""
-            << Number(kTop + kPlotHeight - y(percent)) << "\" fill=\""
+        svg << "<rect x=\"" << Fixed(kLeft + cards * slot + 1, 1) << "\" y=\""
+            << Fixed(y(percent), 1) << "\" width=\"" << Fixed(slot - 2, 1) << "\" height=\""
+            << Fixed(kTop + kPlotHeight - y(percent), 1) << "\" fill=\""
             << (won ? "#d9822b" : "#4a78b0") << "\"><title>" << cards
             << " cards: " << totals.cardsPlayed[cards] << " games</title></rect>\n";
         if (cards % 8 == 0 || won)
-            svg << "<text x=\"" << Number(kLeft + (cards + 0.5) * slot) << "\" y=\""
+            svg << "<text x=\"" << Fixed(kLeft + (cards + 0.5) * slot, 1) << "\" y=\""
                 << kTop + kPlotHeight + 16 << "\" text-anchor=\"middle\">" << cards << "</text>\n";
     }
     double won = 100.0 * static_cast<double>(totals.cardsPlayed[kDeckCards]) / games;
-    svg << "<text x=\"" << Number(kLeft + kPlotWidth - slot / 2) << "\" y=\"" << Number(y(won) - 6)
-        << "\" text-anchor=\"end\" fill=\"#d9822b\">won: " << Number(won) << " %</text>\n"
+    svg << "<text x=\"" << Fixed(kLeft + kPlotWidth - slot / 2, 1) << "\" y=\""
+        << Fixed(y(won) - 6, 1) << "\" text-anchor=\"end\" fill=\"#d9822b\">won: " << Fixed(won, 1)
+        << " %</text>\n"
         << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""
         << kTop + kPlotHeight << "\" y2=\"" << kTop + kPlotHeight << "\" stroke=\"black\"/>\n"
         << "<text x=\"" << kLeft + kPlotWidth / 2 << "\" y=\"" << kHeight - 16
@@ -111,9 +105,7 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
 // written after it; the won games in the colour of the histogram's won bar.
 std::string EndingsChart(const CensusTotals& totals, const Rules& rules, const std::string& title) {
     constexpr int kBar = 36, kGap = 14, kLabels = 150, kFigures = 230;
-    std::vector<GameEnd> shown;
-    for (GameEnd e : {GameEnd::Won, GameEnd::PassLimit, GameEnd::NextCardsHidden, GameEnd::Stuck})
-        if (CanEnd(rules, e)) shown.push_back(e);
+    const std::vector<GameEnd> shown = EndingsOf(rules);
     const int rows = static_cast<int>(shown.size());
     const int height = kTop + rows * (kBar + kGap) + 20;
     const double longest = kWidth - kLabels - kFigures - kRight;
@@ -127,10 +119,10 @@ std::string EndingsChart(const CensusTotals& totals, const Rules& rules, const s
         svg << "<text x=\"" << kLabels - 10 << "\" y=\"" << y + kBar / 2 + 5
             << "\" text-anchor=\"end\">" << kEndingNames[static_cast<int>(e)].label
             << "</text>\n<rect x=\"" << kLabels << "\" y=\"" << y << "\" width=\""
-            << Number(std::max(1.0, longest * percent / 100)) << "\" height=\"" << kBar
+            << Fixed(std::max(1.0, longest * percent / 100), 1) << "\" height=\"" << kBar
             << "\" fill=\"" << (e == GameEnd::Won ? "#d9822b" : "#4a78b0") << "\"/>\n<text x=\""
-            << Number(kLabels + longest * percent / 100 + 8) << "\" y=\"" << y + kBar / 2 + 5
-            << "\">" << games << " games, " << Number(percent, 2) << " %</text>\n";
+            << Fixed(kLabels + longest * percent / 100 + 8, 1) << "\" y=\"" << y + kBar / 2 + 5
+            << "\">" << games << " games, " << Fixed(percent, 2) << " %</text>\n";
     }
     svg << "</svg>\n";
     return svg.str();
@@ -157,28 +149,28 @@ std::string PassLimitChart(const CensusTotals& totals, const std::string& title)
     Begin(svg, kWidth, kHeight, title);
     for (double percent = 0; percent <= top + 1e-9; percent += step)
         svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""
-            << Number(y(percent)) << "\" y2=\"" << Number(y(percent))
+            << Fixed(y(percent), 1) << "\" y2=\"" << Fixed(y(percent), 1)
             << "\" stroke=\"#ddd\"/>\n<text x=\"" << kLeft - 6 << "\" y=\""
-            << Number(y(percent) + 4) << "\" text-anchor=\"end\">" << Number(percent, 0)
+            << Fixed(y(percent) + 4, 1) << "\" text-anchor=\"end\">" << Fixed(percent, 0)
             << " %</text>\n";
     svg << "<polyline fill=\"none\" stroke=\"#4a78b0\" stroke-width=\"2\" points=\"";
     for (int p = 1; p <= last; ++p)
-        svg << Number(x(p)) << ',' << Number(y(odds[static_cast<std::size_t>(p)])) << ' ';
+        svg << Fixed(x(p), 1) << ',' << Fixed(y(odds[static_cast<std::size_t>(p)]), 1) << ' ';
     svg << "\"/>\n";
     for (int p = 1; p <= last; ++p) {
         double percent = odds[static_cast<std::size_t>(p)];
         bool program = p == kProgramRules.passes;
-        svg << "<circle cx=\"" << Number(x(p)) << "\" cy=\"" << Number(y(percent)) << "\" r=\""
+        svg << "<circle cx=\"" << Fixed(x(p), 1) << "\" cy=\"" << Fixed(y(percent), 1) << "\" r=\""
             << (program ? 5 : 3) << "\" fill=\"" << (program ? "#d9822b" : "#4a78b0")
-            << "\"><title>at most " << p << " passes: " << Number(percent, 4)
+            << "\"><title>at most " << p << " passes: " << Fixed(percent, 4)
             << " %</title></circle>\n";
         if (p <= 12 || p % 5 == 0 || p == last)
-            svg << "<text x=\"" << Number(x(p)) << "\" y=\"" << kTop + kPlotHeight + 16
+            svg << "<text x=\"" << Fixed(x(p), 1) << "\" y=\"" << kTop + kPlotHeight + 16
                 << "\" text-anchor=\"middle\">" << p << "</text>\n";
         if (p <= 10 || p == last)
-            svg << "<text x=\"" << Number(x(p)) << "\" y=\"" << Number(y(percent) - 8)
+            svg << "<text x=\"" << Fixed(x(p), 1) << "\" y=\"" << Fixed(y(percent) - 8, 1)
                 << "\" text-anchor=\"middle\" font-size=\"10\""
-                << (program ? " fill=\"#d9822b\"" : "") << ">" << Number(percent) << "</text>\n";
+                << (program ? " fill=\"#d9822b\"" : "") << ">" << Fixed(percent, 1) << "</text>\n";
     }
     svg << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + kPlotWidth << "\" y1=\""
         << kTop + kPlotHeight << "\" y2=\"" << kTop + kPlotHeight << "\" stroke=\"black\"/>\n";
@@ -230,10 +222,10 @@ std::string HeatmapChart(const std::vector<Counted>& cells, const std::string& p
             << "\" fill=\"rgb(" << channel(255, 33) << ',' << channel(255, 80) << ','
             << channel(255, 150) << ")\" stroke=\"" << (program ? "#d9822b" : "white")
             << "\" stroke-width=\"" << (program ? 3 : 1) << "\"><title>slots " << cellRules.slots
-            << ", hidden " << cellRules.hidden << ": " << Number(percent, 4)
+            << ", hidden " << cellRules.hidden << ": " << Fixed(percent, 4)
             << " %</title></rect>\n<text x=\"" << x + cell / 2 << "\" y=\"" << y + cell / 2 + 4
             << "\" text-anchor=\"middle\" font-size=\"" << (cell >= 40 ? 11 : 8) << "\" fill=\""
-            << (depth > 0.55 ? "white" : "black") << "\">" << Number(percent) << "</text>\n";
+            << (depth > 0.55 ? "white" : "black") << "\">" << Fixed(percent, 1) << "</text>\n";
     }
     for (int s = slotsFirst; s <= slotsLast; ++s)
         svg << "<text x=\"" << left + (s - slotsFirst) * cell + cell / 2 << "\" y=\""

@@ -78,6 +78,19 @@ void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double
     high = 100 * std::min(1.0, centre + half);
 }
 
+std::vector<GameEnd> EndingsOf(const Rules& rules) {
+    std::vector<GameEnd> endings;
+    for (GameEnd e : {GameEnd::Won, GameEnd::PassLimit, GameEnd::NextCardsHidden, GameEnd::Stuck})
+        if (CanEnd(rules, e)) endings.push_back(e);
+    return endings;
+}
+
+std::string Fixed(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
 std::string TextReport(const CensusRun& run, const CensusTotals& t) {
     const Rules& rules = run.played.rules;
     double low, high;

@@ -48,6 +48,12 @@ int PassesReported(const Rules& rules, const CensusTotals& totals);
 double GamesPerSecond(const CensusRun& run);
 std::string DigestText(std::uint64_t digest);
 
+// The ways a game can end under rules, in the order every form of the report gives them.
+std::vector<GameEnd> EndingsOf(const Rules& rules);
+
+// A number with this many decimals, as the charts and the page write their figures.
+std::string Fixed(double value, int decimals);
+
 std::string TextReport(const CensusRun& run, const CensusTotals& totals);
 
 // The report of a sweep: a line per rule set.
