@@ -34,18 +34,36 @@ HWY_INLINE V Mixed(D d, V word, V nextWord) {
     return hn::Xor(hn::ShiftRight<1>(y), hn::And(odd, hn::Set(d, 0x9908B0DFu)));
 }
 
-// Tempers an output and maps it to 0..55 as Random(56) does: the upper half of 56 × y,
-// computed as 7 × (y >> 29) + (7 × (y mod 2^29)) >> 29 to stay within 32 bits.
+// Tempers an output and maps it to 0..55 as Random(56) does: the upper half of the 64-bit
+// product 56 × y. Vector units multiply the even lanes into 64 bits (vpmuludq), so the odd lanes
+// are multiplied apart and the upper halves gathered: four operations, where staying within 32
+// bits, as 7 × (y >> 29) + (7 × (y mod 2^29)) >> 29, takes eight.
 template <class D, class V>
 HWY_INLINE V Draw(D d, V y) {
     y = hn::Xor(y, hn::ShiftRight<11>(y));
     y = hn::Xor(y, hn::And(hn::ShiftLeft<7>(y), hn::Set(d, 0x9D2C5680u)));
     y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), hn::Set(d, 0xEFC60000u)));
     y = hn::Xor(y, hn::ShiftRight<18>(y));
+#if HWY_TARGET == HWY_SCALAR  // no 64-bit products of 32-bit lanes
     V seven = hn::Set(d, 7u);
     V whole = hn::Mul(seven, hn::ShiftRight<29>(y));
     V part = hn::ShiftRight<29>(hn::Mul(seven, hn::And(y, hn::Set(d, 0x1FFFFFFFu))));
     return hn::Add(whole, part);
+#else
+    const hn::Repartition<std::uint64_t, D> d64;
+    const V cards = hn::Set(d, static_cast<std::uint32_t>(kDeckCards));
+    auto upper = [&](V x) { return hn::BitCast(d, hn::ShiftRight<32>(hn::BitCast(d64, x))); };
+    V even = hn::BitCast(d, hn::MulEven(y, cards));
+    V odd = hn::BitCast(d, hn::MulEven(upper(y), cards));
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    // One permute of the two, where the shift and the blend take two.
+    const __m512i uppers =
+        _mm512_set_epi32(31, 15, 29, 13, 27, 11, 25, 9, 23, 7, 21, 5, 19, 3, 17, 1);
+    return V{_mm512_permutex2var_epi32(even.raw, uppers, odd.raw)};
+#else
+    return hn::OddEven(odd, upper(even));
+#endif
+#endif
 }
 
 void DrawBatch(std::uint32_t first, BatchDraws& batch) {
