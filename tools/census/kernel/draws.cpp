@@ -8,6 +8,9 @@
 
 #include <hwy/highway.h>
 
+#include <array>
+#include <cstdint>
+
 #include "kernel.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -35,33 +38,42 @@ HWY_INLINE V Mixed(D d, V word, V nextWord) {
 }
 
 // Tempers an output and maps it to 0..55 as Random(56) does: the upper half of the 64-bit
-// product 56 × y. Vector units multiply the even lanes into 64 bits (vpmuludq), so the odd lanes
-// are multiplied apart and the upper halves gathered: four operations, where staying within 32
-// bits, as 7 × (y >> 29) + (7 × (y mod 2^29)) >> 29, takes eight.
+// product 56 × y, stored as a byte at `to`. Vector units multiply the even lanes into 64 bits
+// (vpmuludq), so the odd lanes are multiplied apart and the upper halves gathered: four
+// operations, where staying within 32 bits, as 7 × (y >> 29) + (7 × (y mod 2^29)) >> 29, takes
+// eight, and the bytes come with the gathering.
 template <class D, class V>
-HWY_INLINE V Draw(D d, V y) {
+HWY_INLINE void Draw(D d, V y, std::uint8_t* to) {
     y = hn::Xor(y, hn::ShiftRight<11>(y));
     y = hn::Xor(y, hn::And(hn::ShiftLeft<7>(y), hn::Set(d, 0x9D2C5680u)));
     y = hn::Xor(y, hn::And(hn::ShiftLeft<15>(y), hn::Set(d, 0xEFC60000u)));
     y = hn::Xor(y, hn::ShiftRight<18>(y));
+    const hn::Rebind<std::uint8_t, D> d8;
 #if HWY_TARGET == HWY_SCALAR  // no 64-bit products of 32-bit lanes
     V seven = hn::Set(d, 7u);
     V whole = hn::Mul(seven, hn::ShiftRight<29>(y));
     V part = hn::ShiftRight<29>(hn::Mul(seven, hn::And(y, hn::Set(d, 0x1FFFFFFFu))));
-    return hn::Add(whole, part);
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<D>(), hn::Add(whole, part))), d8,
+               to);
 #else
     const hn::Repartition<std::uint64_t, D> d64;
     const V cards = hn::Set(d, static_cast<std::uint32_t>(kDeckCards));
     auto upper = [&](V x) { return hn::BitCast(d, hn::ShiftRight<32>(hn::BitCast(d64, x))); };
     V even = hn::BitCast(d, hn::MulEven(y, cards));
     V odd = hn::BitCast(d, hn::MulEven(upper(y), cards));
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
-    // One permute of the two, where the shift and the blend take two.
-    const __m512i uppers =
-        _mm512_set_epi32(31, 15, 29, 13, 27, 11, 25, 9, 23, 7, 21, 5, 19, 3, 17, 1);
-    return V{_mm512_permutex2var_epi32(even.raw, uppers, odd.raw)};
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3_DL
+    // One permute of bytes (VBMI) gathers the draws from both.
+    alignas(64) static constexpr auto kUppers = [] {
+        std::array<std::uint8_t, 64> index{};
+        for (int lane = 0; lane < 16; ++lane)
+            index[lane] = static_cast<std::uint8_t>((lane % 2) * 64 + (lane / 2) * 8 + 4);
+        return index;
+    }();
+    __m512i draws = _mm512_permutex2var_epi8(even.raw, _mm512_load_si512(kUppers.data()), odd.raw);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm512_castsi512_si128(draws));
 #else
-    return hn::OddEven(odd, upper(even));
+    V draws = hn::OddEven(odd, upper(even));
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<D>(), draws)), d8, to);
 #endif
 #endif
 }
@@ -70,7 +82,6 @@ void DrawBatch(std::uint32_t first, BatchDraws& batch) {
     const hn::ScalableTag<std::uint32_t> d;
     using V = hn::Vec<decltype(d)>;
     const int lanes = static_cast<int>(hn::Lanes(d));
-    // Each group of kChains vectors keeps its mixed words in the rows where its draws go.
     for (int group = 0; group < kBatchDeals; group += kChains * lanes) {
         V word[kChains];
         for (int c = 0; c < kChains; ++c)
@@ -79,7 +90,7 @@ void DrawBatch(std::uint32_t first, BatchDraws& batch) {
             for (int c = 0; c < kChains; ++c) {
                 V previous = word[c];
                 word[c] = SeedStep(d, word[c], i);
-                hn::Store(Mixed(d, previous, word[c]), d, &batch.draws[i - 1][group + c * lanes]);
+                hn::Store(Mixed(d, previous, word[c]), d, &batch.mixed[i - 1][group + c * lanes]);
             }
         }
         for (std::uint32_t i = kDeckCards + 1; i < kShift; ++i)
@@ -87,8 +98,9 @@ void DrawBatch(std::uint32_t first, BatchDraws& batch) {
         for (std::uint32_t i = kShift; i <= kLastWord; ++i) {
             for (int c = 0; c < kChains; ++c) {
                 word[c] = SeedStep(d, word[c], i);
-                std::uint32_t* row = &batch.draws[i - kShift][group + c * lanes];
-                hn::Store(Draw(d, hn::Xor(word[c], hn::Load(d, row))), d, row);
+                const int deal = group + c * lanes;
+                Draw(d, hn::Xor(word[c], hn::Load(d, &batch.mixed[i - kShift][deal])),
+                     &batch.draws[i - kShift][deal]);
             }
         }
     }

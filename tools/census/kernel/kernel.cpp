@@ -2,6 +2,8 @@
 
 #include <hwy/targets.h>
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace kernel {
@@ -9,14 +11,19 @@ namespace kernel {
 namespace {
 
 // Every position is exchanged with one drawn from the whole deck, in position order. The
-// decks are shuffled side by side, so that the exchanges of one overlap those of the others.
+// decks are shuffled side by side, so that the exchanges of one overlap those of the others,
+// and the draws of eight decks are read in one load.
 template <int kDecks>
 void Shuffle(const BatchDraws& batch, int first, std::uint8_t (*decks)[kDeckCards]) {
+    static_assert(kDecks <= static_cast<int>(sizeof(std::uint64_t)));
     for (int deck = 0; deck < kDecks; ++deck)
         for (int i = 0; i < kDeckCards; ++i) decks[deck][i] = static_cast<std::uint8_t>(i + 1);
-    for (int i = 0; i < kDeckCards; ++i)
+    for (int i = 0; i < kDeckCards; ++i) {
+        std::uint64_t draws = 0;
+        std::memcpy(&draws, &batch.draws[i][first], kDecks);
         for (int deck = 0; deck < kDecks; ++deck)
-            std::swap(decks[deck][i], decks[deck][batch.draws[i][first + deck]]);
+            std::swap(decks[deck][i], decks[deck][draws >> 8 * deck & 0xFF]);
+    }
 }
 
 }  // namespace

@@ -40,12 +40,16 @@ void SweepFair(std::uint64_t seed, std::uint64_t first, std::size_t count, DealO
                std::span<const Rules> ruleSets);
 
 // The draws Random(56) of a batch of deals of consecutive ticks, draw k of deal d at
-// draws[k][d], and the decks that the shuffle makes of the draws of the batch's first deals.
+// draws[k][d], and the decks that the shuffle makes of the draws of the batch's first deals. A
+// draw is a byte, so that the shuffle reads those of eight decks in one load.
 constexpr int kBatchDeals = 256;
 struct BatchDraws {
     // A row is a little longer than the batch, so that the 56 draws of a deal, one a row, do
-    // not all fall into the few sets of the first-level cache that a stride of 1 KiB reaches.
-    alignas(64) std::uint32_t draws[kDeckCards][kBatchDeals + 16];
+    // not all fall into the few sets of the first-level cache that a stride of a power of two
+    // reaches.
+    alignas(64) std::uint8_t draws[kDeckCards][kBatchDeals + 64];
+    // Where the draws are made: of each regenerated word, what words k and k + 1 give.
+    alignas(64) std::uint32_t mixed[kDeckCards][kBatchDeals + 16];
 };
 void DrawBatch(std::uint32_t first, BatchDraws& batch);
 void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDeckCards]);
