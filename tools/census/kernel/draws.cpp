@@ -31,10 +31,16 @@ HWY_INLINE V SeedStep(D d, V word, std::uint32_t i) {
 // The part of regenerated word k that words k and k + 1 give: all but the XOR with word 397 + k.
 template <class D, class V>
 HWY_INLINE V Mixed(D d, V word, V nextWord) {
-    V y =
-        hn::Or(hn::And(word, hn::Set(d, 0x80000000u)), hn::And(nextWord, hn::Set(d, 0x7FFFFFFFu)));
-    V odd = hn::Sub(hn::Zero(d), hn::And(nextWord, hn::Set(d, 1u)));
-    return hn::Xor(hn::ShiftRight<1>(y), hn::And(odd, hn::Set(d, 0x9908B0DFu)));
+    const V upperBit = hn::Set(d, 0x80000000u);
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    // A select of bits, one vpternlogd; elsewhere Highway's selects take whole lanes.
+    V y = hn::IfVecThenElse(upperBit, word, nextWord);
+#else
+    V y = hn::Or(hn::And(word, upperBit), hn::AndNot(upperBit, nextWord));
+#endif
+    y = hn::ShiftRight<1>(y);
+    return hn::IfThenElse(hn::TestBit(nextWord, hn::Set(d, 1u)),
+                          hn::Xor(y, hn::Set(d, 0x9908B0DFu)), y);
 }
 
 // Tempers an output and maps it to 0..55 as Random(56) does: the upper half of the 64-bit
