@@ -83,13 +83,14 @@ HWY_INLINE bool StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
 
 // Plays the decks waiting in w, and those that more(w) adds when few are left, in groups of lanes
 // whose steps do not depend on each other and so overlap. A game that ends stays in its lane,
-// frozen, until the lanes are refilled, every kRefillSteps steps: a test after every step
+// frozen, until the lanes are refilled, every few steps: a test after every step
 // whether a game ended would be mispredicted about one step in six.
 template <bool kUnlimited, class More>
 void PlayLanes(const Rules& played, Waiting& w, More more) {
-    // With no pass limit, games are a fifth longer, and refilling less often pays: a deal there
-    // 100.8 ns at 12 steps, 96.9 at 16; by the program's rules 91.4 at 12, 92.6 at 16.
-    constexpr int kRefillSteps = kUnlimited ? 16 : 12;
+    // Longer games pay for refilling less often: with no pass limit (a fifth longer), a deal
+    // 100.8 ns at 12 steps, 96.9 at 16; with six passes, the census of ticks 0.98 x its time at
+    // 16, a sweep of 16 rule sets 0.96 x; by the program's rules 91.4 ns at 12, 92.6 at 16.
+    const int refillSteps = kUnlimited || played.passes > kPasses ? 16 : 12;
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     HWY_DASSERT(lanes <= kGroupLanes);
@@ -113,7 +114,7 @@ void PlayLanes(const Rules& played, Waiting& w, More more) {
             playing |= StartGames(d, g, w, rules);
         }
         if (!playing) break;
-        for (int step = 0; step < kRefillSteps; ++step)
+        for (int step = 0; step < refillSteps; ++step)
             for (Group& g : groups) Step<kUnlimited>(d, g.s, g.successors, beforeLastPass);
     }
 }
