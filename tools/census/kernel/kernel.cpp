@@ -12,24 +12,26 @@ namespace {
 
 // Every position is exchanged with one drawn from the whole deck, in position order. The
 // decks are shuffled side by side, so that the exchanges of one overlap those of the others,
-// and the draws of eight decks are read in one load.
+// and the draws of eight decks are read in each load.
 template <int kDecks>
 void Shuffle(const BatchDraws& batch, int first, std::uint8_t (*decks)[kDeckCards]) {
-    static_assert(kDecks <= static_cast<int>(sizeof(std::uint64_t)));
+    constexpr int kLoads = (kDecks + 7) / 8;
     for (int deck = 0; deck < kDecks; ++deck)
         for (int i = 0; i < kDeckCards; ++i) decks[deck][i] = static_cast<std::uint8_t>(i + 1);
     for (int i = 0; i < kDeckCards; ++i) {
-        std::uint64_t draws = 0;
-        std::memcpy(&draws, &batch.draws[i][first], kDecks);
+        std::uint64_t draws[kLoads] = {};
+        std::memcpy(draws, &batch.draws[i][first], kDecks);
         for (int deck = 0; deck < kDecks; ++deck)
-            std::swap(decks[deck][i], decks[deck][draws >> 8 * deck & 0xFF]);
+            std::swap(decks[deck][i], decks[deck][draws[deck / 8] >> 8 * (deck % 8) & 0xFF]);
     }
 }
 
 }  // namespace
 
 void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDeckCards]) {
-    constexpr int kSideBySide = 8;  // a deck 24 ns; 4 side by side 28, 12 or 16 side by side 28.5
+    // With the draws read eight a load, 16 decks side by side: 71 cycles a deck, against 77 at 8
+    // and 162 at 32 (with draws of four bytes, 8 had been the best: 24 ns, 16 28.5).
+    constexpr int kSideBySide = 16;
     int deal = 0;
     for (; deal + kSideBySide <= count; deal += kSideBySide)
         Shuffle<kSideBySide>(batch, deal, decks + deal);
