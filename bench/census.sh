@@ -22,9 +22,13 @@ echo "core clock: $(awk -v hz="$hz" 'BEGIN { printf "%.2f", hz / 1e9 }') GHz"
 # The least cycles of core time a game of the census can take on this project's machine (Zen 5):
 # the whole deal's bound (tools/census/kernel/NOTES.md) and the run's own costs.
 census_bound=245
+# The best of three runs: the machine is shared, and a run that another load slowed says
+# nothing of the census.
 rate() {
-    "$build/pasianssi-census" --jobs 2 --json "$@" 2>/dev/null |
-        sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/'
+    for _ in 1 2 3; do
+        "$build/pasianssi-census" --jobs 2 --json "$@" 2>/dev/null |
+            sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/'
+    done | sort -n | tail -n 1
 }
 report() {
     awk -v name="$1" -v r="$2" -v f="$floor_ns" -v hz="$hz" -v bound="$census_bound" \
@@ -37,7 +41,7 @@ report "census, the program's rules:" "$program"
 report "census, no pass limit:" "$(rate --from 0 --to "$ticks" --passes unlimited)"
 fair=$(rate --fair "$ticks")
 report "census, fair decks:" "$fair"
-echo "(each over $ticks deals with 2 jobs)"
+echo "(each over $ticks deals with 2 jobs, the best of 3 runs)"
 
 # The census's own costs, in one run of kernel_bench: a game of the census with one worker, in
 # the core time of all its threads, beyond a deal of a block on the kernel alone; and the parts
@@ -64,4 +68,4 @@ sweep() {
 }
 echo "sweep of 16 rule sets:  $(sweep --fair 4194304 --seed 11 --slots 6..9 --hidden 5..8 --passes 6)"
 echo "sweep of 153 rule sets: $(sweep --fair 1048576 --slots 4..12 --hidden 0..16)"
-echo "(over 2^22 and 2^20 fair decks, with 2 jobs)"
+echo "(over 2^22 and 2^20 fair decks, with 2 jobs, the best of 3 runs)"
