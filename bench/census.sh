@@ -23,11 +23,11 @@ echo "core clock: $(awk -v hz="$hz" 'BEGIN { printf "%.2f", hz / 1e9 }') GHz"
 # the whole deal's bound (tools/census/kernel/NOTES.md) and the run's own costs.
 census_bound=245
 # The best of three runs: the machine is shared, and a run that another load slowed says
-# nothing of the census.
+# nothing of the census. A run that fails fails the benchmark.
 rate() {
     for _ in 1 2 3; do
         "$build/pasianssi-census" --jobs 2 --json "$@" 2>/dev/null |
-            sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/'
+            sed 's/.*"gamesPerSecond":\([0-9]*\).*/\1/' || exit 1
     done | sort -n | tail -n 1
 }
 report() {
