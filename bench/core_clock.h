@@ -1,6 +1,8 @@
-// The clock of the core a benchmark runs on, as it runs: a chain of dependent additions, one a
-// cycle. Neither the time-stamp counter nor the nominal rate tells it: on this project's machine
-// the TSC reads 2.1 GHz where the core runs at about 3.6.
+// The clock of the core a benchmark runs on, as it runs: a chain of dependent additions of a
+// register, one a cycle. Neither the time-stamp counter nor the nominal rate tells it: on an AMD
+// EPYC of this project's the TSC reads 2.1 GHz where the core runs at about 3.6. The added value
+// is a register, not a constant: Intel's cores since Golden Cove fold additions of a constant
+// while renaming, and ran a chain of them at 14 a cycle.
 #pragma once
 
 #include <time.h>
@@ -29,9 +31,10 @@ inline double CoreHz() {
     double best = 0;
     for (int run = 0; run < 3; ++run) {
         std::uint64_t sum = 0;
+        const std::uint64_t one = 1;
         const double began = ThreadSeconds();
         for (std::uint64_t round = 0; round < kRounds; ++round)
-            asm volatile(".rept 100\n\taddq $1, %0\n\t.endr" : "+r"(sum));
+            asm volatile(".rept 100\n\taddq %1, %0\n\t.endr" : "+r"(sum) : "r"(one));
         best = std::max(best, static_cast<double>(kRounds * 100) / (ThreadSeconds() - began));
     }
     return best;
