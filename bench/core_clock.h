@@ -9,6 +9,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 // Seconds of this thread's own time on a core: a shared machine's other load does not count.
 inline double ThreadSeconds() {
@@ -38,4 +44,31 @@ inline double CoreHz() {
         best = std::max(best, static_cast<double>(kRounds * 100) / (ThreadSeconds() - began));
     }
     return best;
+}
+
+// The core's name as its maker gives it, for the figures' reader: the bounds beside them were
+// counted for one core.
+inline std::string CoreName() {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned regs[12];
+    for (unsigned leaf = 0; leaf < 3; ++leaf)
+        if (!__get_cpuid(0x80000002 + leaf, &regs[4 * leaf], &regs[4 * leaf + 1],
+                         &regs[4 * leaf + 2], &regs[4 * leaf + 3]))
+            return "unknown";
+    char brand[sizeof regs + 1] = {};
+    std::memcpy(brand, regs, sizeof regs);
+    std::string name = brand;
+    name.erase(0, name.find_first_not_of(' '));
+    // A virtual machine may give a name of no model: the family and model tell the core.
+    unsigned eax, ebx, ecx, edx;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
+        unsigned family = eax >> 8 & 0xF, model = eax >> 4 & 0xF;
+        if (family == 0xF) family += eax >> 20 & 0xFF;
+        if (family == 0x6 || family >= 0xF) model |= (eax >> 16 & 0xF) << 4;
+        name += ", family " + std::to_string(family) + " model " + std::to_string(model);
+    }
+    return name;
+#else
+    return "unknown";
+#endif
 }

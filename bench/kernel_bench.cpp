@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     coreHz = CoreHz();
     benchmark::AddCustomContext("core_clock", std::to_string(coreHz / 1e9) + " GHz");
+    benchmark::AddCustomContext("core", CoreName());
+    benchmark::AddCustomContext("bound", "counted for AMD Zen 5 (EPYC of family 26)");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 }
