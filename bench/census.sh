@@ -17,7 +17,8 @@ done
 floor_ns=$("$build/bench/engine_bench" --benchmark_filter='^BM_SeedingFloor$' \
     --benchmark_format=csv 2>/dev/null | awk -F, '$1 == "\"BM_SeedingFloor\"" { print $3 }')
 echo "seeding floor: $floor_ns ns a deal on one core"
-read -r hz core < <("$build/bench/core_clock")
+clock=$("$build/bench/core_clock")
+read -r hz core <<<"$clock"
 echo "core clock: $(awk -v hz="$hz" 'BEGIN { printf "%.2f", hz / 1e9 }') GHz, $core"
 # The least cycles of core time a game of the census can take on this project's machine (Zen 5):
 # the whole deal's bound (tools/census/kernel/NOTES.md) and the run's own costs. On another core

@@ -1,8 +1,8 @@
 // The clock of the core a benchmark runs on, as it runs: a chain of dependent additions of a
-// register, one a cycle. Neither the time-stamp counter nor the nominal rate tells it: on an AMD
-// EPYC of this project's the TSC reads 2.1 GHz where the core runs at about 3.6. The added value
-// is a register, not a constant: Intel's cores since Golden Cove fold additions of a constant
-// while renaming, and ran a chain of them at 14 a cycle.
+// register, one a cycle. Neither the time-stamp counter nor the nominal rate tells it: on the AMD
+// EPYC whose bounds the benchmarks show, the TSC reads 2.1 GHz where the core runs at about 3.6.
+// The added value is a register, not a constant: Intel's cores since Golden Cove fold additions
+// of a constant while renaming, and ran a chain of them at 14 a cycle.
 #pragma once
 
 #include <time.h>
