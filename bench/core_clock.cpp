@@ -5,5 +5,8 @@
 #include "core_clock.h"
 
 int main() {
-    std::printf("%.0f %s\n", CoreHz(), CoreName().c_str());
+    if (std::printf("%.0f %s\n", CoreHz(), CoreName().c_str()) < 0 || std::fflush(stdout) != 0) {
+        std::fputs("core_clock: writing the clock failed\n", stderr);
+        return 1;
+    }
 }
