@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "checkpoint.h"
 #include "json_report.h"
 #include "report.h"
+#include "text_report.h"
 
 namespace {
 
@@ -28,27 +30,26 @@ void CheckRefusal(const std::exception& error, std::string_view input) {
         std::abort();
 }
 
-// A report that was taken must be one the census could write: read back after writing, the
-// same.
-void CheckTaken(const std::vector<Counted>& reports) {
+// Reports that were taken must be ones the census could write: their counts agree with their
+// range, and written, read back and written again they make the same bytes.
+void CheckTaken(const std::vector<Counted>& reports, bool sweep) {
     for (const Counted& taken : reports) {
         const Played& played = taken.run.played;
         const std::uint64_t doneTo = taken.run.doneTo.value_or(played.to);
         if (played.from >= played.to || doneTo < played.from || doneTo > played.to ||
-            taken.run.doneTo == played.to || taken.totals.games != doneTo - played.from)
-            std::abort();
-        std::vector<Counted> again = ReadJsonReports(JsonReport(taken.run, taken.totals));
-        const CensusTotals& a = again.at(0).totals;
-        const CensusTotals& b = taken.totals;
-        if (again.size() != 1 || !(again[0].run.played == played) ||
-            again[0].run.doneTo != taken.run.doneTo || again[0].run.seconds != taken.run.seconds ||
-            again[0].run.merged != taken.run.merged || a.games != b.games || a.digest != b.digest ||
-            a.maxIterations != b.maxIterations ||
-            !std::equal(a.endings, a.endings + kEndings, b.endings) ||
-            !std::equal(a.cardsPlayed, a.cardsPlayed + kDeckCards + 1, b.cardsPlayed) ||
-            !std::equal(a.winsByPass, a.winsByPass + kMostPasses + 1, b.winsByPass))
+            taken.totals.games != doneTo - played.from)
             std::abort();
     }
+    const std::string written = JsonReport(ViewOf(reports, sweep));
+    bool sweepAgain = !sweep;
+    const std::vector<Counted> again = ReadJsonReports(written, &sweepAgain);
+    if (sweepAgain != sweep || again.size() != reports.size() ||
+        JsonReport(ViewOf(again, sweep)) != written)
+        std::abort();
+    // The text of a census report is whole however large its figures: every line ends.
+    if (!sweep && reports[0].run.doneTo == std::nullopt &&
+        !TextReport(ViewOf(reports, sweep)).ends_with('\n'))
+        std::abort();
 }
 
 }  // namespace
@@ -56,7 +57,9 @@ void CheckTaken(const std::vector<Counted>& reports) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        CheckTaken(ReadJsonReports(text));
+        bool sweep = false;
+        std::vector<Counted> reports = ReadJsonReports(text, &sweep);
+        CheckTaken(reports, sweep);
     } catch (const std::runtime_error& error) {
         CheckRefusal(error, text);
     }
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         std::vector<Counted> checkpoint;
         if (!ReadCheckpoint("/proc/self/fd/" + std::to_string(file), checkpoint)) std::abort();
-        CheckTaken(checkpoint);
+        CheckTaken(checkpoint, checkpoint.size() > 1);
     } catch (const std::runtime_error& error) {
         CheckRefusal(error, text);
     }

@@ -39,18 +39,20 @@ const Json& Report() {
     return report;
 }
 
-// A report read back is written again to the same text: here a merged one, which claims no rate,
-// kernel or jobs of its own, as a report read back cannot.
+// A report read back is written again to the same text: a run's, with its rate, kernel and jobs,
+// and a merged one, which claims none of them.
 TEST(JsonReport, ReadsBackWhatItWrites) {
     Json merged = Report();
     const double seconds = merged["seconds"];
     for (const char* field : {"seconds", "gamesPerSecond", "kernel", "jobs"}) merged.erase(field);
     merged["merged"] = 2;
     merged["seconds"] = seconds;
-    std::vector<Counted> read = ReadJsonReports(merged.dump());
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].totals.games, 5000u);
-    EXPECT_EQ(JsonReport(read[0].run, read[0].totals), merged.dump() + "\n");
+    for (const Json& report : {Report(), merged}) {
+        std::vector<Counted> read = ReadJsonReports(report.dump());
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].totals.games, 5000u);
+        EXPECT_EQ(JsonReport(ViewOf(read, false)), report.dump() + "\n");
+    }
 }
 
 // Each edit makes a report that no census writes, refused with what is wrong where.
@@ -139,7 +141,7 @@ TEST(JsonReport, RefusesEveryReportThatNoCensusWrote) {
              {"a kernel by number", [](Json& r) { r["kernel"] = 42; },
               "field 'kernel': expected a string"},
              {"a rate below 0", [](Json& r) { r["gamesPerSecond"] = -5; },
-              "field 'gamesPerSecond': expected a whole number from 0 up"},
+              "field 'gamesPerSecond': expected a whole number from 0 to 9007199254740992"},
          }) {
         Json changed = Report();
         e.edit(changed);

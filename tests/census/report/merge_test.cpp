@@ -198,7 +198,7 @@ TEST(Merge, RefusesAReportThatNoCensusWrote) {
     checkpoint["games"] = checkpoint["wins"] = checkpoint["maxIterations"] = 0;
     for (auto& count : checkpoint["endings"]) count = 0;
     for (auto& count : checkpoint["cardsPlayed"]) count = 0;
-    checkpoint["winsByPass"] = nlohmann::json::array();
+    for (auto& count : checkpoint["winsByPass"]) count = 0;
     checkpoint["winPercentage"] = nullptr;
     checkpoint["wilson95"] = {0.0, 100.0};
     for (const auto& [changed, says] :

@@ -107,7 +107,7 @@ std::uint64_t PlayCells(const kind::Census& run, std::vector<Counted>& cells) {
         progress.Show(doneTo);
         auto now = std::chrono::steady_clock::now();
         if (run.checkpoint.empty() || now - lastSaved < std::chrono::seconds(1)) return;
-        WriteCheckpoint(run.checkpoint, CheckpointAt(cells, doneTo, sofar));
+        WriteCheckpoint(run.checkpoint, CheckpointAt(cells, doneTo, sofar), IsSweep(run.deals));
         lastSaved = now;
     };
     std::uint64_t doneTo = to;
@@ -119,14 +119,15 @@ std::uint64_t PlayCells(const kind::Census& run, std::vector<Counted>& cells) {
     }
     // A checkpoint that was finished when read is not written again: nothing was played.
     if (!run.checkpoint.empty() && start < to)
-        WriteCheckpoint(run.checkpoint, CheckpointAt(cells, doneTo, totals));
+        WriteCheckpoint(run.checkpoint, CheckpointAt(cells, doneTo, totals), IsSweep(run.deals));
     progress.Show(doneTo, true);
     // The rule sets were played together: each cell's share of the time is an equal one.
     const double seconds = SecondsSince(began) / static_cast<double>(cells.size());
     for (std::size_t r = 0; r < cells.size(); ++r) {
         cells[r].totals = totals[r];
         cells[r].run.seconds = seconds;
-        cells[r].run.playedNow = doneTo - start;
+        cells[r].run.gamesPerSecond =
+            seconds > 0 ? static_cast<double>(doneTo - start) / seconds : 0;
     }
     return doneTo;
 }
@@ -140,7 +141,7 @@ int Execute(const kind::Census& run) {
     if (doneTo < run.deals.played.to) return SayInterrupted(run, doneTo);
     const bool sweep = IsSweep(run.deals);
     std::vector<Example> examples;
-    if (!run.output.html.empty() && !WhyNoExamples(cells, sweep))
+    if (!run.output.html.empty() && !WhyNoExamples(cells[0].run, sweep))
         examples = FindExamples(cells[0], run.deals.running);
     return WriteReports(run.output, cells, sweep, examples);
 }

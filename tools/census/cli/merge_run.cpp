@@ -3,6 +3,7 @@
 #include "runs.h"
 
 int Execute(const kind::Merge& run) {
-    const std::vector<Counted> merged = MergeReports(run.reports);
-    return WriteReports(run.output, merged, merged.size() != 1);
+    bool sweep = false;
+    const std::vector<Counted> merged = MergeReports(run.reports, sweep);
+    return WriteReports(run.output, merged, sweep);
 }

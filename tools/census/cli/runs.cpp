@@ -9,6 +9,7 @@
 #include "files.h"
 #include "json_report.h"
 #include "kernel.h"
+#include "text_report.h"
 #include "tool.h"
 
 namespace {
@@ -57,16 +58,9 @@ std::vector<Counted> CellsOf(const Deals& deals) {
 
 int WriteReports(const Output& output, const std::vector<Counted>& cells, bool sweep,
                  const std::vector<Example>& examples) {
-    std::string text;
-    if (!sweep)
-        text = output.json ? JsonReport(cells[0].run, cells[0].totals)
-                           : TextReport(cells[0].run, cells[0].totals);
-    else if (output.json)
-        text = SweepJson(cells);
-    else
-        for (const Counted& cell : cells) text += SweepLine(cell.run, cell.totals);
-    WriteOutput(output.report, text);
-    if (!output.svg.empty()) WriteOutput(output.svg, ChartOf(cells));
-    if (!output.html.empty()) WriteOutput(output.html, CensusPage(cells, sweep, examples));
+    const ReportView view = ViewOf(cells, sweep);
+    WriteOutput(output.report, output.json ? JsonReport(view) : TextReport(view));
+    if (!output.svg.empty()) WriteOutput(output.svg, ChartOf(view));
+    if (!output.html.empty()) WriteOutput(output.html, CensusPage(view, examples));
     return kDone;
 }

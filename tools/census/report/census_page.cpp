@@ -18,19 +18,13 @@ std::string Percent(double value) {
     return std::isnan(value) ? "no games" : Fixed(value, 4) + " %";
 }
 
-std::string ShareOf(std::uint64_t part, std::uint64_t whole) {
-    return Percent(100.0 * static_cast<double>(part) / static_cast<double>(whole));
+std::string Interval(const RuleSetView& view) {
+    if (view.counted.totals.games == 0) return "no games";
+    return "95 % interval " + Percent(view.low) + " .. " + Percent(view.high);
 }
 
-std::string Interval(const CensusTotals& t) {
-    if (t.games == 0) return "no games";
-    double low, high;
-    WilsonInterval(Wins(t), t.games, low, high);
-    return "95 % interval " + Percent(low) + " .. " + Percent(high);
-}
-
-std::string Odds(const CensusTotals& t) {
-    return Percent(WinPercentage(t)) + " (" + Interval(t) + ")";
+std::string Odds(const RuleSetView& view) {
+    return Percent(view.winPercentage) + " (" + Interval(view) + ")";
 }
 
 std::string RulesName(const Rules& rules) {
@@ -73,63 +67,57 @@ std::string Table(const std::string& caption, const std::vector<std::string>& he
     return table + "</tr></thead>\n<tbody>\n" + rows + "</tbody>\n</table>\n";
 }
 
-std::string EndingsTable(const Rules& rules, const CensusTotals& t) {
+std::string EndingsTable(const RuleSetView& view) {
     std::string rows;
-    for (GameEnd e : EndingsOf(rules)) {
-        const std::uint64_t games = t.endings[static_cast<int>(e)];
-        rows += Row({kEndingNames[static_cast<int>(e)].label, std::to_string(games),
-                     ShareOf(games, t.games)});
-    }
+    for (const EndingFigure& ending : view.endings)
+        rows += Row({kEndingNames[static_cast<int>(ending.ending)].label,
+                     std::to_string(ending.games), Percent(ending.percent)});
     return Table("How the games ended", {"ending", "games", "share"}, rows);
 }
 
-std::string PassesTable(const Rules& rules, const CensusTotals& t) {
+std::string PassesTable(const RuleSetView& view) {
     std::string rows;
-    std::uint64_t wonSoFar = 0;
-    for (int p = 1; p <= PassesReported(rules, t); ++p) {
-        wonSoFar += t.winsByPass[p];
-        rows +=
-            Row({std::to_string(p), std::to_string(t.winsByPass[p]), ShareOf(wonSoFar, t.games)});
-    }
+    for (const PassFigure& pass : view.passes)
+        rows += Row({std::to_string(pass.pass), std::to_string(pass.won), Percent(pass.oddsSoFar)});
     return Table("Games won in each pass, and the odds with at most that many passes",
                  {"pass", "games won in it", "odds with at most that many passes"}, rows);
 }
 
-std::string CardsTable(const CensusTotals& t) {
+std::string CardsTable(const RuleSetView& view) {
     std::string rows;
     for (int c = 0; c <= kDeckCards; ++c)
-        rows += Row({std::to_string(c), std::to_string(t.cardsPlayed[c]),
-                     ShareOf(t.cardsPlayed[c], t.games)});
+        rows += Row({std::to_string(c), std::to_string(view.counted.totals.cardsPlayed[c]),
+                     Percent(view.cardsPercent[c])});
     return Table("Games by the cards they played to the foundations", {"cards", "games", "share"},
                  rows);
 }
 
-std::string Longest(const Rules& rules, const CensusTotals& t) {
-    return std::to_string(t.maxIterations) + " iterations of the play loop" +
-           (rules == kProgramRules
-                ? " (the rules allow " + std::to_string(kProgramMostIterations) + ")"
-                : "");
+std::string Longest(const RuleSetView& view) {
+    return std::to_string(view.counted.totals.maxIterations) + " iterations of the play loop" +
+           (view.programRules ? " (the rules allow " + std::to_string(kProgramMostIterations) + ")"
+                              : "");
 }
 
 // The first figure a reader sees: the odds of winning, large.
-std::string OddsSection(const std::vector<Counted>& cells, bool sweep) {
-    const auto odds = [](const CensusTotals& t, const std::string& of) {
-        return "<p class=\"odds\"><span class=\"big\">" + Percent(WinPercentage(t)) + "</span> " +
-               of + "</p>\n<p>" + Interval(t) + "; won " + std::to_string(Wins(t)) + " of " +
-               std::to_string(t.games) + " games.</p>\n";
+std::string OddsSection(const ReportView& view) {
+    const auto odds = [](const RuleSetView& ruleSet, const std::string& of) {
+        return "<p class=\"odds\"><span class=\"big\">" + Percent(ruleSet.winPercentage) +
+               "</span> " + of + "</p>\n<p>" + Interval(ruleSet) + "; won " +
+               std::to_string(ruleSet.wins) + " of " +
+               std::to_string(ruleSet.counted.totals.games) + " games.</p>\n";
     };
-    if (!sweep) return odds(cells[0].totals, "of the games won");
+    const std::vector<RuleSetView>& cells = view.ruleSets;
+    if (!view.sweep) return odds(cells[0], "of the games won");
     const auto best = std::max_element(cells.begin(), cells.end(), [](auto& a, auto& b) {
-        return WinPercentage(a.totals) < WinPercentage(b.totals);
+        return a.winPercentage < b.winPercentage;
     });
     std::string inner =
-        odds(best->totals, "of the games won with " + RulesName(best->run.played.rules) +
-                               ", the best of the sweep's " + std::to_string(cells.size()) +
-                               " rule sets");
-    for (const Counted& cell : cells)
-        if (cell.run.played.rules == kProgramRules)
-            inner += "<p>The program's rules, " + RulesName(kProgramRules) + ": " +
-                     Odds(cell.totals) + ".</p>\n";
+        odds(*best, "of the games won with " + RulesName(best->rules()) +
+                        ", the best of the sweep's " + std::to_string(cells.size()) + " rule sets");
+    for (const RuleSetView& cell : cells)
+        if (cell.programRules)
+            inner += "<p>The program's rules, " + RulesName(kProgramRules) + ": " + Odds(cell) +
+                     ".</p>\n";
     return inner;
 }
 
@@ -137,36 +125,37 @@ std::string Item(const std::string& term, const std::string& text) {
     return "<dt>" + term + "</dt><dd>" + MarkupEscaped(text) + "</dd>\n";
 }
 
-// What was played and how.
-std::string PlayedSection(const std::vector<Counted>& cells, bool sweep) {
-    const CensusRun& run = cells[0].run;
+// What was played and how: a sweep's run is all its rule sets'.
+std::string PlayedSection(const ReportView& view) {
+    const CensusRun& run = view.run();
     const Played& played = run.played;
-    const CensusTotals& t = cells[0].totals;
+    const RuleSetView& first = view.ruleSets[0];
     std::string list = Item("Deals", WhatWasPlayed(played) + ", " +
                                          std::to_string(played.to - played.from) + " of them");
     if (played.part) list += Item("Part", WhichPart(played));
-    if (!sweep) {
-        list += Item("Rules", Describe(played.rules) +
-                                  (played.rules == kProgramRules ? " (the program's)" : ""));
-        list += Item("Longest game", Longest(played.rules, t));
-        list += Item("Digest", DigestText(t.digest));
+    if (!view.sweep) {
+        list +=
+            Item("Rules", Describe(played.rules) + (first.programRules ? " (the program's)" : ""));
+        list += Item("Longest game", Longest(first));
+        list += Item("Digest", first.digest);
     } else {
         // The first and the last rule set, by slots and then hidden cards.
-        const auto [first, last] =
-            std::minmax_element(cells.begin(), cells.end(), [](auto& a, auto& b) {
-                return std::pair(a.run.played.rules.slots, a.run.played.rules.hidden) <
-                       std::pair(b.run.played.rules.slots, b.run.played.rules.hidden);
+        const auto [lowest, highest] =
+            std::minmax_element(view.ruleSets.begin(), view.ruleSets.end(), [](auto& a, auto& b) {
+                return std::pair(a.rules().slots, a.rules().hidden) <
+                       std::pair(b.rules().slots, b.rules().hidden);
             });
-        list += Item(
-            "Rules",
-            "passes " + PassesName(played.rules.passes) + "; " + std::to_string(cells.size()) +
-                " rule sets of slots and hidden cards, from " + RulesName(first->run.played.rules) +
-                " to " + RulesName(last->run.played.rules) + ", each leaving a card to the hand");
+        list +=
+            Item("Rules", "passes " + PassesName(played.rules.passes) + "; " +
+                              std::to_string(view.ruleSets.size()) +
+                              " rule sets of slots and hidden cards, from " +
+                              RulesName(lowest->rules()) + " to " + RulesName(highest->rules()) +
+                              ", each leaving a card to the hand");
         list += Item("Digest", "each rule set's, with its figures");
     }
     if (run.running) {
         const std::uint32_t every = run.running->checkEvery;
-        list += Item("Ran", Fixed(run.seconds, 2) + " s, " + Fixed(GamesPerSecond(run), 0) +
+        list += Item("Ran", Fixed(view.seconds, 2) + " s, " + Fixed(view.gamesPerSecond, 0) +
                                 " games a second, on the " + run.kernel + " kernel with " +
                                 std::to_string(run.running->jobs) + " jobs");
         list += Item("Checked", (every == 1 ? std::string("every deal")
@@ -175,30 +164,29 @@ std::string PlayedSection(const std::vector<Counted>& cells, bool sweep) {
     } else {
         list += Item("Merged", "from " + std::to_string(run.merged) +
                                    (run.merged == 1 ? " report" : " reports") +
-                                   ", whose runs took " + Fixed(run.seconds, 2) +
+                                   ", whose runs took " + Fixed(view.seconds, 2) +
                                    " s in all; a merge claims no rate of its own");
     }
     return "<dl>\n" + list + "</dl>\n";
 }
 
-std::string CellFigures(const Counted& cell) {
-    const Rules& rules = cell.run.played.rules;
-    const CensusTotals& t = cell.totals;
-    const std::string name = RulesName(rules);
+std::string CellFigures(const RuleSetView& cell) {
+    const Rules& rules = cell.rules();
     return "<details id=\"cell-" + std::to_string(rules.slots) + "-" +
-           std::to_string(rules.hidden) + "\">\n<summary>" + name + ": " + Odds(t) +
-           (rules == kProgramRules ? ", the program's rules" : "") + "</summary>\n<p>Won " +
-           std::to_string(Wins(t)) + " of " + std::to_string(t.games) + " games; longest game " +
-           Longest(rules, t) + "; digest " + DigestText(t.digest) + ".</p>\n" +
-           EndingsTable(rules, t) + PassesTable(rules, t) + "</details>\n";
+           std::to_string(rules.hidden) + "\">\n<summary>" + RulesName(rules) + ": " + Odds(cell) +
+           (cell.programRules ? ", the program's rules" : "") + "</summary>\n<p>Won " +
+           std::to_string(cell.wins) + " of " + std::to_string(cell.counted.totals.games) +
+           " games; longest game " + Longest(cell) + "; digest " + cell.digest + ".</p>\n" +
+           EndingsTable(cell) + PassesTable(cell) + "</details>\n";
 }
 
-std::string ExamplesSection(const Counted& census, const std::vector<Example>& examples) {
+std::string ExamplesSection(const RuleSetView& census, const std::vector<Example>& examples) {
     std::string inner =
         "<p>The first deals of the range that ended each way, as the program plays them. Choose "
         "one to play it here, step by step: the arrow keys, Home, End and space work while the "
         "table has the focus.</p>\n";
-    for (GameEnd e : EndingsOf(census.run.played.rules)) {
+    for (const EndingFigure& ending : census.endings) {
+        const GameEnd e = ending.ending;
         inner += "<h3>" + std::string(kEndingNames[static_cast<int>(e)].label) + "</h3>\n";
         std::string buttons;
         for (std::size_t i = 0; i < examples.size(); ++i)
@@ -316,8 +304,7 @@ if (examples) {
 
 }  // namespace
 
-std::optional<std::string> WhyNoExamples(const std::vector<Counted>& cells, bool sweep) {
-    const CensusRun& run = cells[0].run;
+std::optional<std::string> WhyNoExamples(const CensusRun& run, bool sweep) {
     const Rules& rules = run.played.rules;
     if (sweep)
         return "A sweep's page shows no games: the page of a census of the program's table, " +
@@ -336,50 +323,49 @@ std::optional<std::string> WhyNoExamples(const std::vector<Counted>& cells, bool
     return {};
 }
 
-std::string CensusPage(const std::vector<Counted>& cells, bool sweep,
-                       const std::vector<Example>& examples) {
-    const Counted& first = cells[0];
-    const Played& played = first.run.played;
+std::string CensusPage(const ReportView& view, const std::vector<Example>& examples) {
+    const RuleSetView& first = view.ruleSets[0];
+    const bool sweep = view.sweep;
+    const Played& played = view.run().played;
     const Rules& rules = played.rules;
     const std::string what = WhatWasPlayed(played);
     Sections sections;
-    sections.Add("odds", "The odds of winning", OddsSection(cells, sweep));
-    sections.Add("played", "What was played", PlayedSection(cells, sweep));
+    sections.Add("odds", "The odds of winning", OddsSection(view));
+    sections.Add("played", "What was played", PlayedSection(view));
     if (sweep) {
         std::string cellFigures;
-        for (const Counted& cell : cells) cellFigures += CellFigures(cell);
+        for (const RuleSetView& cell : view.ruleSets) cellFigures += CellFigures(cell);
         sections.Add("sweep", "The odds by slots and hidden cards",
-                     Figure(HeatmapChart(cells, what),
+                     Figure(HeatmapChart(view, what),
                             "Games won by slots and hidden cards; choose a cell for its figures.",
                             "heatmap", false) +
                          "<div id=\"tip\" role=\"status\" hidden></div>\n"
                          "<h3>Each rule set</h3>\n<div class=\"cells\">\n" +
                          cellFigures + "</div>\n");
     } else {
-        const CensusTotals& t = first.totals;
         sections.Add("endings", "How the games ended",
-                     Figure(EndingsChart(t, rules, "How the games ended in " + what),
+                     Figure(EndingsChart(first, "How the games ended in " + what),
                             "How the games ended, a bar for each ending with its games and "
                             "share.") +
-                         EndingsTable(rules, t));
+                         EndingsTable(first));
         std::string passes;
         if (rules.passes == kUnlimitedPasses)
-            passes = Figure(PassLimitChart(t, "The odds by pass limit in " + what),
+            passes = Figure(PassLimitChart(first, "The odds by pass limit in " + what),
                             "The odds of a win with at most each number of passes through the "
                             "hand.");
         sections.Add("passes",
                      rules.passes == kUnlimitedPasses
                          ? "Wins by pass, and the odds of every pass limit"
                          : "Wins by pass",
-                     passes + PassesTable(rules, t));
+                     passes + PassesTable(first));
         sections.Add("cards", "Cards played",
-                     Figure(HistogramChart(t, "Cards played in " + what),
+                     Figure(HistogramChart(first, "Cards played in " + what),
                             "The share of games by the cards they played to the foundations; "
                             "the won games played all 56.") +
-                         "<details>\n<summary>The counts</summary>\n" + CardsTable(t) +
+                         "<details>\n<summary>The counts</summary>\n" + CardsTable(first) +
                          "</details>\n");
     }
-    const std::optional<std::string> why = WhyNoExamples(cells, sweep);
+    const std::optional<std::string> why = WhyNoExamples(view.run(), sweep);
     sections.Add("examples", "Example deals",
                  why ? "<p>" + MarkupEscaped(*why) + "</p>\n" : ExamplesSection(first, examples));
 
@@ -392,13 +378,12 @@ std::string CensusPage(const std::vector<Counted>& cells, bool sweep,
         "</h1>\n<p class=\"lede\">" +
         MarkupEscaped(sweep ? "A sweep of rule sets with passes " + PassesName(rules.passes)
                             : Describe(rules)) +
-        (first.run.running ? "" : "; merged from reports") + "</p>\n</header>\n";
+        (view.run().running ? "" : "; merged from reports") + "</p>\n</header>\n";
     page += "<nav aria-label=\"Contents\">\n<ol>\n";
     for (const auto& [id, heading] : sections.contents)
         page += "<li><a href=\"#" + id + "\">" + MarkupEscaped(heading) + "</a></li>\n";
     page += "</ol>\n</nav>\n<main>\n" + sections.body + "</main>\n";
-    page += "<script type=\"application/json\" id=\"report\">" +
-            ScriptSafe(sweep ? SweepJson(cells) : JsonReport(first.run, first.totals)) +
+    page += "<script type=\"application/json\" id=\"report\">" + ScriptSafe(JsonReport(view)) +
             "</script>\n";
     if (!why)
         page += "<script type=\"application/json\" id=\"example-games\">" + ExamplesData(examples) +

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "report_view.h"
 #include "trace.h"
 
 // A deal of the census that ended one way, named ("tick 12", "fair deck 3") and traced as the
@@ -25,9 +25,8 @@ constexpr int kExamplesPerEnding = 3;
 // Why the page of these reports can show no traced game, in one sentence; none when it can:
 // a census of one rule set on the program's table (its slots and hidden cards) with a pass
 // limit.
-std::optional<std::string> WhyNoExamples(const std::vector<Counted>& cells, bool sweep);
+std::optional<std::string> WhyNoExamples(const CensusRun& run, bool sweep);
 
 // The page of a census of one rule set, of a sweep's rule sets or of a merge; its data is the
 // report as --json writes it.
-std::string CensusPage(const std::vector<Counted>& cells, bool sweep,
-                       const std::vector<Example>& examples);
+std::string CensusPage(const ReportView& view, const std::vector<Example>& examples);

@@ -31,11 +31,6 @@ void End(std::ostringstream& svg, int width, int height, int plotTop, int plotHe
         << ") rotate(-90)\" text-anchor=\"middle\">" << MarkupEscaped(up) << "</text>\n</svg>\n";
 }
 
-double Share(std::uint64_t part, std::uint64_t whole) {
-    return 100.0 * static_cast<double>(part) /
-           static_cast<double>(std::max<std::uint64_t>(whole, 1));
-}
-
 }  // namespace
 
 std::string MarkupEscaped(const std::string& text) {
@@ -57,11 +52,10 @@ std::string MarkupEscaped(const std::string& text) {
 
 // Bars of the share of games by cards played, 0 to 56; the bar of 56 cards, the won games, in a
 // colour of its own. The scale of the share axis is a round step of percent.
-std::string HistogramChart(const CensusTotals& totals, const std::string& title) {
-    const double games = static_cast<double>(std::max<std::uint64_t>(totals.games, 1));
+std::string HistogramChart(const RuleSetView& view, const std::string& title) {
+    const CensusTotals& totals = view.counted.totals;
     double highest = 0;
-    for (std::uint64_t n : totals.cardsPlayed)
-        highest = std::max(highest, 100.0 * static_cast<double>(n) / games);
+    for (double percent : view.cardsPercent) highest = std::max(highest, percent);
     double step = highest > 20 ? 5 : highest > 8 ? 2 : highest > 4 ? 1 : 0.5;
     double top = std::max(step, std::ceil(highest / step) * step);
     auto y = [&](double percent) { return kTop + kPlotHeight * (1 - percent / top); };
@@ -77,7 +71,7 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
             << " %</text>\n";
     }
     for (int cards = 0; cards <= kDeckCards; ++cards) {
-        double percent = 100.0 * static_cast<double>(totals.cardsPlayed[cards]) / games;
+        double percent = view.cardsPercent[cards];
         bool won = cards == kDeckCards;
         svg << "<rect x=\"" << Fixed(kLeft + cards * slot + 1, 1) << "\" y=\""
             << Fixed(y(percent), 1) << "\" width=\"" << Fixed(slot - 2, 1) << "\" height=\""
@@ -88,7 +82,7 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
             svg << "<text x=\"" << Fixed(kLeft + (cards + 0.5) * slot, 1) << "\" y=\""
                 << kTop + kPlotHeight + 16 << "\" text-anchor=\"middle\">" << cards << "</text>\n";
     }
-    double won = 100.0 * static_cast<double>(totals.cardsPlayed[kDeckCards]) / games;
+    double won = view.cardsPercent[kDeckCards];
     svg << "<text x=\"" << Fixed(kLeft + kPlotWidth - slot / 2, 1) << "\" y=\""
         << Fixed(y(won) - 6, 1) << "\" text-anchor=\"end\" fill=\"#d9822b\">won: " << Fixed(won, 1)
         << " %</text>\n"
@@ -103,18 +97,15 @@ std::string HistogramChart(const CensusTotals& totals, const std::string& title)
 
 // A bar across for each ending, its length the ending's share of the games, its games and share
 // written after it; the won games in the colour of the histogram's won bar.
-std::string EndingsChart(const CensusTotals& totals, const Rules& rules, const std::string& title) {
+std::string EndingsChart(const RuleSetView& view, const std::string& title) {
     constexpr int kBar = 36, kGap = 14, kLabels = 150, kFigures = 230;
-    const std::vector<GameEnd> shown = EndingsOf(rules);
-    const int rows = static_cast<int>(shown.size());
+    const int rows = static_cast<int>(view.endings.size());
     const int height = kTop + rows * (kBar + kGap) + 20;
     const double longest = kWidth - kLabels - kFigures - kRight;
     std::ostringstream svg;
     Begin(svg, kWidth, height, title);
     for (int row = 0; row < rows; ++row) {
-        const GameEnd e = shown[static_cast<std::size_t>(row)];
-        const std::uint64_t games = totals.endings[static_cast<int>(e)];
-        const double percent = Share(games, totals.games);
+        const auto [e, games, percent] = view.endings[static_cast<std::size_t>(row)];
         const int y = kTop + row * (kBar + kGap);
         svg << "<text x=\"" << kLabels - 10 << "\" y=\"" << y + kBar / 2 + 5
             << "\" text-anchor=\"end\">" << kEndingNames[static_cast<int>(e)].label
@@ -130,16 +121,12 @@ std::string EndingsChart(const CensusTotals& totals, const Rules& rules, const s
 
 // The odds of a win with at most p passes through the hand, for p from 1 to the last pass in
 // which a game came out, as a line with a point and its value at every pass limit.
-std::string PassLimitChart(const CensusTotals& totals, const std::string& title) {
-    int last = 1;
-    for (int p = 1; p <= kMostPasses; ++p)
-        if (totals.winsByPass[p] != 0) last = p;
+std::string PassLimitChart(const RuleSetView& view, const std::string& title) {
+    // With no win at all, the chart shows the odds of one pass, none.
+    const int last = std::max(1, static_cast<int>(view.passes.size()));
     std::vector<double> odds(static_cast<std::size_t>(last) + 1, 0.0);
-    std::uint64_t won = 0;
-    for (int p = 1; p <= last; ++p) {
-        won += totals.winsByPass[p];
-        odds[static_cast<std::size_t>(p)] = Share(won, totals.games);
-    }
+    for (const PassFigure& pass : view.passes)
+        odds[static_cast<std::size_t>(pass.pass)] = pass.oddsSoFar;
     double step = odds.back() > 40 ? 10 : odds.back() > 20 ? 5 : 2;
     double top = std::max(step, std::ceil(odds.back() / step) * step);
     auto x = [&](int p) { return kLeft + kPlotWidth * (p - 0.5) / last; };
@@ -182,41 +169,39 @@ std::string PassLimitChart(const CensusTotals& totals, const std::string& title)
 // A cell for each rule set, slots across and hidden cards down, coloured from white (no wins)
 // to dark blue (the best odds of the sweep) and holding its win percentage; the cell of the
 // program's rules outlined.
-std::string HeatmapChart(const std::vector<Counted>& cells, const std::string& played) {
-    int slotsFirst = cells.front().run.played.rules.slots, slotsLast = slotsFirst;
-    int hiddenFirst = cells.front().run.played.rules.hidden, hiddenLast = hiddenFirst;
+std::string HeatmapChart(const ReportView& view, const std::string& played) {
+    const std::vector<RuleSetView>& cells = view.ruleSets;
+    int slotsFirst = cells.front().rules().slots, slotsLast = slotsFirst;
+    int hiddenFirst = cells.front().rules().hidden, hiddenLast = hiddenFirst;
     double best = 0;
-    for (const auto& [run, totals] : cells) {
-        const Rules& rules = run.played.rules;
+    for (const RuleSetView& cell : cells) {
+        const Rules& rules = cell.rules();
         slotsFirst = std::min(slotsFirst, rules.slots);
         slotsLast = std::max(slotsLast, rules.slots);
         hiddenFirst = std::min(hiddenFirst, rules.hidden);
         hiddenLast = std::max(hiddenLast, rules.hidden);
-        best = std::max(best, Share(totals.endings[static_cast<int>(GameEnd::Won)], totals.games));
+        best = std::max(best, cell.winPercentage);
     }
     const int columns = slotsLast - slotsFirst + 1, rows = hiddenLast - hiddenFirst + 1;
     const int cell = std::clamp(720 / std::max(columns, rows), 24, 64);
     const int left = 70, top = 50;
     // Wide enough for the title and the names of the axes, however few the columns.
     const int width = std::max(left + columns * cell + 20, 760), height = top + rows * cell + 60;
-    const Rules& rules = cells.front().run.played.rules;
-    std::string passes = PassesName(rules.passes);
+    std::string passes = PassesName(cells.front().rules().passes);
 
     std::ostringstream svg;
     Begin(svg, width, height,
           "Games won by slots and hidden cards (passes " + passes + "), " + played);
-    for (const auto& [run, totals] : cells) {
-        const Rules& cellRules = run.played.rules;
-        double percent = Share(totals.endings[static_cast<int>(GameEnd::Won)], totals.games);
+    for (const RuleSetView& ruleSet : cells) {
+        const Rules& cellRules = ruleSet.rules();
+        double percent = ruleSet.winPercentage;
         double depth = best > 0 ? percent / best : 0;
         auto channel = [&](int light, int dark) {
             return static_cast<int>(std::lround(light + (dark - light) * depth));
         };
         int x = left + (cellRules.slots - slotsFirst) * cell;
         int y = top + (cellRules.hidden - hiddenFirst) * cell;
-        bool program = cellRules.slots == kProgramRules.slots &&
-                       cellRules.hidden == kProgramRules.hidden &&
-                       cellRules.passes == kProgramRules.passes;
+        bool program = ruleSet.programRules;
         svg << "<rect class=\"cell\" data-cell=\"" << cellRules.slots << '-' << cellRules.hidden
             << "\" x=\"" << x << "\" y=\"" << y << "\" width=\"" << cell << "\" height=\"" << cell
             << "\" fill=\"rgb(" << channel(255, 33) << ',' << channel(255, 80) << ','
@@ -240,11 +225,11 @@ std::string HeatmapChart(const std::vector<Counted>& cells, const std::string& p
     return svg.str();
 }
 
-std::string ChartOf(const std::vector<Counted>& cells) {
-    const Played& played = cells[0].run.played;
-    if (cells.size() > 1) return HeatmapChart(cells, WhatWasPlayed(played));
+std::string ChartOf(const ReportView& view) {
+    const Played& played = view.run().played;
+    if (view.sweep) return HeatmapChart(view, WhatWasPlayed(played));
     if (played.rules.passes == kUnlimitedPasses)
-        return PassLimitChart(cells[0].totals,
+        return PassLimitChart(view.ruleSets[0],
                               "The odds by pass limit in " + WhatWasPlayed(played));
-    return HistogramChart(cells[0].totals, "Cards played in " + WhatWasPlayed(played));
+    return HistogramChart(view.ruleSets[0], "Cards played in " + WhatWasPlayed(played));
 }

@@ -49,8 +49,6 @@ bool ReadCheckpoint(const std::string& path, std::vector<Counted>& cells) {
     return true;
 }
 
-void WriteCheckpoint(const std::string& path, const std::vector<Counted>& cells) {
-    ReplaceFile(path,
-                cells.size() == 1 ? JsonReport(cells[0].run, cells[0].totals) : SweepJson(cells),
-                "checkpoint " + path);
+void WriteCheckpoint(const std::string& path, const std::vector<Counted>& cells, bool sweep) {
+    ReplaceFile(path, JsonReport(ViewOf(cells, sweep)), "checkpoint " + path);
 }

@@ -18,4 +18,4 @@ void LockCheckpoint(const std::string& path);
 // when it cannot be read.
 bool ReadCheckpoint(const std::string& path, std::vector<Counted>& cells);
 
-void WriteCheckpoint(const std::string& path, const std::vector<Counted>& cells);
+void WriteCheckpoint(const std::string& path, const std::vector<Counted>& cells, bool sweep);

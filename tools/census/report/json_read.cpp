@@ -226,46 +226,58 @@ void CheckCounts(const Rules& rules, const CensusTotals& t) {
                " iterations");
 }
 
-// The figures a report gives beside its counts are those of its counts: the share of games won
-// and its interval (none for no games).
-void CheckFigures(const ReportReader& in, const CensusTotals& t) {
-    double low, high;
-    WilsonInterval(Wins(t), t.games, low, high);
-    auto check = [&](const std::string& path, const Json& value, double expected) {
-        bool agrees = std::isnan(expected)
-                          ? value.is_null()
-                          : value.is_number() && std::abs(value.get<double>() - expected) <=
-                                                     1e-9 * std::max(1.0, std::abs(expected));
+// Every figure a report gives beside its counts is the one its counts and its run give, and it
+// gives no other: the report is compared with what the writer makes of what was read. Numbers
+// that are no whole numbers agree within rounding.
+void CheckFigures(const std::string& path, const Json& found, const Json& expected) {
+    auto name = [&](const std::string& key) { return path.empty() ? key : path + "." + key; };
+    if (expected.is_object()) {
+        for (const auto& [key, value] : expected.items()) {
+            if (!found.contains(key)) throw BadInput("field '" + name(key) + "' is missing");
+            CheckFigures(name(key), found[key], value);
+        }
+        for (const auto& [key, value] : found.items())
+            if (!expected.contains(key))
+                throw BadInput("field '" + name(key) +
+                               "' does not go with the report's other "
+                               "fields");
+    } else if (expected.is_array()) {
+        if (!found.is_array() || found.size() != expected.size())
+            ReportReader::Wrong(path, "a list of " + std::to_string(expected.size()) + " entries",
+                                found);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            CheckFigures(path + "[" + std::to_string(i) + "]", found[i], expected[i]);
+    } else if (expected.is_number_float() || expected.is_null()) {
+        const bool agrees =
+            expected.is_null()
+                ? found.is_null()
+                : found.is_number() && std::abs(found.get<double>() - expected.get<double>()) <=
+                                           1e-9 * std::max(1.0, std::abs(expected.get<double>()));
         if (!agrees)
-            ReportReader::Wrong(path, "the figure of its counts, " + Json(expected).dump(), value);
-    };
-    check(field::kWinPercentage, in.Field(field::kWinPercentage), WinPercentage(t));
-    const Json& interval = in.Field(field::kWilson95);
-    if (!interval.is_array() || interval.size() != 2)
-        ReportReader::Wrong(field::kWilson95, "a list of the interval's two ends", interval);
-    check(std::string(field::kWilson95) + "[0]", interval[0], low);
-    check(std::string(field::kWilson95) + "[1]", interval[1], high);
+            ReportReader::Wrong(path, "the figure of its counts, " + expected.dump(), found);
+    } else if (found != expected) {
+        ReportReader::Wrong(path, "the figure of its counts, " + expected.dump(), found);
+    }
 }
 
 // How a run ran: its rate, the vector unit it played on and its worker threads, which a merged
 // report, which ran nothing itself, does not claim.
-void CheckHowItRan(const ReportReader& in) {
+void ReadHowItRan(const ReportReader& in, Counted& counted) {
     for (const char* key : {field::kGamesPerSecond, field::kKernel, field::kJobs}) {
         if (!in.Has(key)) continue;
         if (in.Has(field::kMerged))
             throw BadInput("field '" + std::string(key) + "' does not go with '" + field::kMerged +
                            "': a merged report ran nothing itself");
     }
-    if (in.Has(field::kGamesPerSecond)) in.Whole(field::kGamesPerSecond);
-    if (in.Has(field::kJobs)) in.Whole(field::kJobs);
-    if (in.Has(field::kKernel)) {
-        std::string kernel = in.Text(field::kKernel);
-        if (kernel.empty() ||
-            kernel.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                     "abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
-            ReportReader::Wrong(field::kKernel, "the name of a vector unit",
-                                in.Field(field::kKernel));
-    }
+    if (in.Has(field::kMerged)) return;
+    counted.run.gamesPerSecond = static_cast<double>(in.Whole(field::kGamesPerSecond));
+    counted.run.running = Running{static_cast<int>(in.Whole(field::kJobs))};
+    counted.run.kernel = in.Text(field::kKernel);
+    if (counted.run.kernel.empty() ||
+        counted.run.kernel.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                             "abcdefghijklmnopqrstuvwxyz0123456789_") !=
+            std::string::npos)
+        ReportReader::Wrong(field::kKernel, "the name of a vector unit", in.Field(field::kKernel));
 }
 
 Counted ReadReport(const Json& report) {
@@ -275,7 +287,7 @@ Counted ReadReport(const Json& report) {
     const Played& played = counted.run.played;
     const std::uint64_t doneTo =
         in.Has(field::kDone) ? in.Whole(field::kDone, played.from, played.to) : played.to;
-    if (doneTo != played.to) counted.run.doneTo = doneTo;
+    if (in.Has(field::kDone)) counted.run.doneTo = doneTo;
     CensusTotals& t = counted.totals;
     t.games = in.Whole(field::kGames);
     if (t.games != doneTo - played.from)
@@ -301,12 +313,12 @@ Counted ReadReport(const Json& report) {
         ReportReader::Wrong(field::kDigest, "16 hexadecimal digits", in.Field(field::kDigest));
     t.digest = std::stoull(digest, nullptr, 16);
     CheckCounts(played.rules, t);
-    CheckFigures(in, t);
     counted.run.seconds = in.Seconds(field::kSeconds);
     // A report merges at most one report a deal.
     if (in.Has(field::kMerged))
         counted.run.merged = in.Whole(field::kMerged, field::Of(field::kMerged).least, t.games);
-    CheckHowItRan(in);
+    ReadHowItRan(in, counted);
+    CheckFigures("", report, Json::parse(RuleSetJson(ViewOf(counted))));
     return counted;
 }
 
@@ -430,6 +442,9 @@ class ReportStream {
         Refuse("it is not JSON: a syntax error at byte " + std::to_string(byte));
     }
 
+    // Whether the text was a sweep's array of reports.
+    bool Sweep() const { return sweep_; }
+
   private:
     void StartReport() {
         ++reports_;
@@ -496,10 +511,11 @@ class ReportStream {
 
 }  // namespace
 
-std::vector<Counted> ReadJsonReports(std::string_view text) {
+std::vector<Counted> ReadJsonReports(std::string_view text, bool* sweep) {
     std::vector<Counted> reports;
     ReportStream::Done done = [&](const Json& report) { reports.push_back(ReadReport(report)); };
     ReportStream stream(done);
     Json::sax_parse(text, &stream);
+    if (sweep != nullptr) *sweep = stream.Sweep();
     return reports;
 }

@@ -38,9 +38,10 @@ nlohmann::ordered_json PartJson(const Played& played) {
     return json;
 }
 
-nlohmann::ordered_json CountsJson(const Played& played, const CensusTotals& t) {
-    double low, high;
-    WilsonInterval(Wins(t), t.games, low, high);
+nlohmann::ordered_json ReportJson(const RuleSetView& view) {
+    const CensusRun& run = view.counted.run;
+    const Played& played = run.played;
+    const CensusTotals& t = view.counted.totals;
     nlohmann::ordered_json report;
     if (played.fairSeed) {
         report[field::kFair] = played.to - played.from;
@@ -53,25 +54,20 @@ nlohmann::ordered_json CountsJson(const Played& played, const CensusTotals& t) {
     report[field::kRules] = RulesJson(played.rules);
     if (played.part) report[field::kPart] = PartJson(played);
     report[field::kGames] = t.games;
-    report[field::kWins] = Wins(t);
-    report[field::kWinPercentage] = WinPercentage(t);
-    report[field::kWilson95] = {low, high};
-    return report;
-}
-
-nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
-    nlohmann::ordered_json report = CountsJson(run.played, t);
+    report[field::kWins] = view.wins;
+    report[field::kWinPercentage] = view.winPercentage;
+    report[field::kWilson95] = {view.low, view.high};
     for (int e = 0; e < kEndings; ++e) report[field::kEndings][kEndingNames[e].key] = t.endings[e];
     report[field::kCardsPlayed] = t.cardsPlayed;
-    report[field::kWinsByPass] = std::vector<std::uint64_t>(
-        t.winsByPass + 1, t.winsByPass + 1 + PassesReported(run.played.rules, t));
+    report[field::kWinsByPass] = nlohmann::ordered_json::array();
+    for (const PassFigure& pass : view.passes) report[field::kWinsByPass].push_back(pass.won);
     report[field::kMaxIterations] = t.maxIterations;
-    report[field::kDigest] = DigestText(t.digest);
+    report[field::kDigest] = view.digest;
     // A merged report says what it merged, and claims no rate, kernel or jobs it did not see.
     if (!run.running) report[field::kMerged] = run.merged;
     report[field::kSeconds] = run.seconds;
     if (!run.running) return report;
-    report[field::kGamesPerSecond] = static_cast<std::uint64_t>(std::round(GamesPerSecond(run)));
+    report[field::kGamesPerSecond] = static_cast<std::uint64_t>(std::round(run.gamesPerSecond));
     report[field::kKernel] = run.kernel;
     report[field::kJobs] = run.running->jobs;
     if (run.doneTo) report[field::kDone] = *run.doneTo;
@@ -80,12 +76,13 @@ nlohmann::ordered_json ReportJson(const CensusRun& run, const CensusTotals& t) {
 
 }  // namespace
 
-std::string JsonReport(const CensusRun& run, const CensusTotals& totals) {
-    return ReportJson(run, totals).dump() + "\n";
+std::string RuleSetJson(const RuleSetView& view) {
+    return ReportJson(view).dump();
 }
 
-std::string SweepJson(const std::vector<Counted>& cells) {
+std::string JsonReport(const ReportView& view) {
+    if (!view.sweep) return ReportJson(view.ruleSets[0]).dump() + "\n";
     nlohmann::ordered_json sweep = nlohmann::ordered_json::array();
-    for (const Counted& cell : cells) sweep.push_back(ReportJson(cell.run, cell.totals));
+    for (const RuleSetView& ruleSet : view.ruleSets) sweep.push_back(ReportJson(ruleSet));
     return sweep.dump() + "\n";
 }

@@ -26,19 +26,24 @@ struct Part {
     throw BadInput(why);
 }
 
-std::vector<Part> ReadParts(const std::vector<std::string>& files) {
+// The reports of the files, and whether any of them is a sweep's.
+std::vector<Part> ReadParts(const std::vector<std::string>& files, bool& sweep) {
     std::vector<Part> parts;
+    sweep = false;
     for (std::size_t f = 0; f < files.size(); ++f) {
         std::vector<Counted> reports;
+        bool ofSweep = false;
         try {
-            reports = ReadJsonReports(ReadInput(files[f], kMostReportBytes, "a census report"));
+            reports =
+                ReadJsonReports(ReadInput(files[f], kMostReportBytes, "a census report"), &ofSweep);
+            sweep = sweep || ofSweep;
         } catch (const IoFailure&) {
             throw;
         } catch (const BadInput& error) {
             Refuse(InputName(files[f]) + " is not a census report: " + error.what());
         }
         for (const Counted& report : reports) {
-            if (report.run.doneTo)
+            if (report.run.doneTo && *report.run.doneTo != report.run.played.to)
                 Refuse(InputName(files[f]) +
                        " is the checkpoint of a census that has not finished");
             parts.push_back({report, f});
@@ -120,6 +125,9 @@ Counted Sum(std::vector<Part>& parts, const std::vector<std::string>& files, boo
     whole.run.running.reset();
     whole.run.seconds = 0;
     whole.run.merged = 0;
+    whole.run.doneTo.reset();
+    whole.run.kernel.clear();
+    whole.run.gamesPerSecond = 0;
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const Played& part = parts[k].played();
         if (k > 0 && part.from != whole.run.played.to)
@@ -138,8 +146,8 @@ Counted Sum(std::vector<Part>& parts, const std::vector<std::string>& files, boo
 
 }  // namespace
 
-std::vector<Counted> MergeReports(const std::vector<std::string>& files) {
-    std::vector<Part> parts = ReadParts(files);
+std::vector<Counted> MergeReports(const std::vector<std::string>& files, bool& sweep) {
+    std::vector<Part> parts = ReadParts(files, sweep);
     CheckOneWhole(parts, files);
     // The rule sets in the order they first come.
     std::vector<std::vector<Part>> ruleSets;
@@ -153,6 +161,7 @@ std::vector<Counted> MergeReports(const std::vector<std::string>& files) {
             same->push_back(part);
     }
     std::vector<Counted> merged;
+    sweep = sweep || ruleSets.size() > 1;
     for (auto& set : ruleSets) {
         merged.push_back(Sum(set, files, ruleSets.size() > 1));
         const Played& first = merged[0].run.played;

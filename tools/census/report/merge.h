@@ -9,5 +9,6 @@
 
 // Reads the reports of files and sums them: the parts of each rule set must cover one range
 // without a gap or an overlap, and every rule set the same range of the same deals. Throws
-// BadInput naming the file and what does not fit.
-std::vector<Counted> MergeReports(const std::vector<std::string>& files);
+// BadInput naming the file and what does not fit. Says in sweep whether the whole is a sweep's:
+// of more than one rule set, or of sweeps' reports.
+std::vector<Counted> MergeReports(const std::vector<std::string>& files, bool& sweep);

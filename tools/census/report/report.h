@@ -16,7 +16,7 @@ struct CensusRun {
     std::optional<Running> running;  // none for a merged report, which ran nothing itself
     std::string kernel;              // the vector unit it played on, by name
     double seconds = 0;              // of this run; of all the runs merged into a merged report
-    std::uint64_t playedNow = 0;     // deals played by this run, not taken from a checkpoint
+    double gamesPerSecond = 0;       // of the deals this run played, not those of a checkpoint
     std::uint64_t merged = 0;        // the reports of runs summed into this one; 0 for a run
     // A census stopped part-way, as its checkpoint keeps it: the deals [from, doneTo) are those
     // counted. None for a census that played all its deals.
@@ -39,22 +39,13 @@ std::string WhichPart(const Played& played);
 // The 95% Wilson score interval of a proportion, in percent.
 void WilsonInterval(std::uint64_t wins, std::uint64_t games, double& low, double& high);
 
-// What every form of the report says alike: the games won, their share in percent, the passes
-// to list the wins of (up to the last with a win, or to the pass limit), the rate of the run,
-// and the digest in hexadecimal.
 std::uint64_t Wins(const CensusTotals& totals);
-double WinPercentage(const CensusTotals& totals);
-int PassesReported(const Rules& rules, const CensusTotals& totals);
-double GamesPerSecond(const CensusRun& run);
+// The digest in hexadecimal, as every form of the report writes it.
 std::string DigestText(std::uint64_t digest);
 
 // The ways a game can end under rules, in the order every form of the report gives them.
 std::vector<GameEnd> EndingsOf(const Rules& rules);
 
-// A number with this many decimals, as the charts and the page write their figures.
+// A number with this many decimals, as the charts and the page write their figures: every digit
+// of it, however large.
 std::string Fixed(double value, int decimals);
-
-std::string TextReport(const CensusRun& run, const CensusTotals& totals);
-
-// The report of a sweep: a line per rule set.
-std::string SweepLine(const CensusRun& run, const CensusTotals& totals);

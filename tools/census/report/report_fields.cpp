@@ -52,7 +52,9 @@ const std::vector<Field>& All() {
             value(kDigest),
             whole(kMerged, 1, kAny),
             value(kSeconds),
-            value(kGamesPerSecond),
+            // A rate is held as a double, which is exact for whole numbers up to 2^53: far more
+            // games a second than any machine plays.
+            whole(kGamesPerSecond, 0, std::uint64_t{1} << 53),
             value(kKernel),
             whole(kJobs, 1, kMostJobs),
             value(kDone)};
