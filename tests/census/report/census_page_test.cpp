@@ -1,8 +1,10 @@
 // A census as one page: its figures are its report's, its example deals end as the census says
 // they did, it says why when it has none, it stays small, HTML Tidy finds nothing in it, and the
 // same report makes the same bytes.
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,8 +12,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "census.h"
 #include "census_harness.h"
+#include "examples.h"
 #include "json_report.h"
+#include "reference.h"
 
 namespace {
 
@@ -134,6 +139,23 @@ TEST(CensusPage, PlaysTheFirstDealsOfEachEndingAsTheyEnded) {
         }
         ExpectTidy(file);
     }
+}
+
+// A search for the example deals that is interrupted finds none, so that no page is written that
+// says no game of the range ended so; one that is not finds the first three of each ending.
+TEST(CensusPage, AnInterruptedSearchForExamplesFindsNone) {
+    PrepareEngine();
+    Counted census;
+    census.run.played = {1000, 9000, {}, kProgramRules, {}};
+    CensusOptions options;
+    RunCensus(census.run.played, census.run.played.from, options, census.totals);
+    volatile std::sig_atomic_t interrupted = 0;
+    options.interrupted = &interrupted;
+    const std::optional<std::vector<Example>> found = FindExamples(census, options);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->size(), 9u);
+    interrupted = 1;
+    EXPECT_FALSE(FindExamples(census, options).has_value());
 }
 
 // Where no traced game can be had, the page says why in one sentence, and holds no player.

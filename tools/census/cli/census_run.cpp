@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checkpoint.h"
@@ -86,6 +87,21 @@ int SayInterrupted(const kind::Census& run, std::uint64_t doneTo) {
     return kInterrupted;
 }
 
+// The census was played whole, but the page's example deals were not all found: nothing is
+// written, since a page without them would say that no game ended so.
+int SayExamplesInterrupted(const kind::Census& run) {
+    if (run.checkpoint.empty())
+        std::fprintf(stderr,
+                     "interrupted while finding the page's example deals: nothing is written, "
+                     "and nothing is kept\n");
+    else
+        std::fprintf(stderr,
+                     "interrupted while finding the page's example deals: nothing is written; the "
+                     "census is counted in %s, and the same command again writes its reports\n",
+                     run.checkpoint.c_str());
+    return kInterrupted;
+}
+
 // Plays the rule sets of the cells together, from where their checkpoint got, and keeps the
 // checkpoint as they go. Returns where the deals done in order end; the cells hold their totals
 // and their share of the time.
@@ -141,7 +157,11 @@ int Execute(const kind::Census& run) {
     if (doneTo < run.deals.played.to) return SayInterrupted(run, doneTo);
     const bool sweep = IsSweep(run.deals);
     std::vector<Example> examples;
-    if (!run.output.html.empty() && !WhyNoExamples(cells[0].run, sweep))
-        examples = FindExamples(cells[0], run.deals.running);
+    if (!run.output.html.empty() && !WhyNoExamples(cells[0].run, sweep)) {
+        std::optional<std::vector<Example>> found =
+            FindExamples(cells[0], OptionsOf(run.deals.running));
+        if (!found) return SayExamplesInterrupted(run);
+        examples = std::move(*found);
+    }
     return WriteReports(run.output, cells, sweep, examples);
 }

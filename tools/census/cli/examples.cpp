@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "fair.h"
 #include "reference.h"
-#include "runs.h"
 
-std::vector<Example> FindExamples(const Counted& census, const Running& running) {
+std::optional<std::vector<Example>> FindExamples(const Counted& census, CensusOptions options) {
     const Played& played = census.run.played;
     // Each ending the census counted, until its first few deals are found; the census stops
     // when the last is.
     std::array<std::vector<std::uint64_t>, kEndings> found;
     std::size_t wanted = 0;
-    CensusOptions options = OptionsOf(running);
     for (int e = 0; e < kEndings; ++e) {
         const std::uint64_t games = census.totals.endings[e];
         options.listed[e] = games != 0;
@@ -30,6 +29,8 @@ std::vector<Example> FindExamples(const Counted& census, const Running& running)
     };
     CensusTotals ignored;
     if (wanted != 0) RunCensus(played, played.from, options, ignored);
+    // The census counted every ending it lists, so only an interruption leaves one unfound.
+    if (have < wanted) return {};
 
     std::vector<Example> examples;
     for (int e = 0; e < kEndings; ++e) {
