@@ -185,6 +185,13 @@ TEST(Replay, TheCommandWritesAPageOrOneLineAndStatusTwo) {
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
     EXPECT_TRUE(bad.err.starts_with("pasianssi-replay: standard input: line ")) << bad.err;
     EXPECT_NE(access("/tmp/never.html", F_OK), 0) << "no page for a refused trace";
+    for (const char* empty : {"''", "-o ''"}) {
+        RunResult refused = RunCommand(trace, "'" PASIANSSI_REPLAY "' " + std::string(empty));
+        EXPECT_EQ(refused.status, 2) << empty;
+        EXPECT_EQ(refused.out, "") << empty;
+        EXPECT_NE(refused.err.find("takes the name of a file, not ''"), std::string::npos)
+            << refused.err;
+    }
     EXPECT_EQ(RunCommand("", "'" PASIANSSI_REPLAY "' --help").status, 0);
 }
 

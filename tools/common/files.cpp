@@ -98,8 +98,12 @@ std::string LinkTarget(const std::string& file) {
 
 }  // namespace
 
+bool IsStandardOutput(const std::string& file) {
+    return file == "-" || file == "/dev/stdout";
+}
+
 void WriteOutput(const std::string& file, std::string_view text) {
-    if (file == "-" || file == "/dev/stdout") {
+    if (IsStandardOutput(file)) {
         Print(text);
         return;
     }

@@ -42,6 +42,9 @@ std::string ReadInput(const std::string& file, std::size_t most, const std::stri
 // "1 MiB", "16 MiB": a bound in messages.
 std::string Mebibytes(std::size_t bytes);
 
+// Whether WriteOutput writes FILE to standard output: "-" and /dev/stdout.
+bool IsStandardOutput(const std::string& file);
+
 // Writes text to FILE, replacing what it held, or to standard output for "-" and /dev/stdout,
 // after what it already holds. A file that is none yet or a regular one, also at the end of
 // symbolic links (which stay links), is replaced whole (ReplaceFile); a device or a pipe is

@@ -196,6 +196,14 @@ bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself) {
     return false;
 }
 
+CLI::Validator FileName() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            return text.empty() ? "takes the name of a file, not ''" : "";
+        },
+        "");
+}
+
 std::string CommandLineError(const CLI::ParseError& error) {
     return Escaped(Reworded(error)) + " (see --help)";
 }

@@ -12,5 +12,8 @@
 // false: the tool has nothing more to do.
 bool ParseCommandLine(CLI::App& app, int argc, char** argv, bool checksItself = false);
 
+// A file's name, which an empty value is not: the name "" reads or writes no file.
+CLI::Validator FileName();
+
 // A bad command line in the tools' own words, on one line, its bytes escaped.
 std::string CommandLineError(const CLI::ParseError& error);

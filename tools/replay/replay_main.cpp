@@ -23,9 +23,11 @@ int Run(int argc, char** argv) {
         "fitting, and exit status 2.",
         "pasianssi-replay");
     app.add_option("input", input, "the output to read; - for standard input (the default)")
+        ->check(FileName())
         ->type_name("FILE");
     app.add_option("-o,--output", output,
                    "where the page goes; - for standard output (the default)")
+        ->check(FileName())
         ->type_name("FILE");
     if (!ParseCommandLine(app, argc, argv)) return kDone;
     // Each game goes into the page as it is read, so that the page is most of what is held; the

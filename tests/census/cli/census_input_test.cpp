@@ -2,6 +2,7 @@
 // reports and decks checked before they are believed, inputs read no further than they need,
 // and every refusal one line in the tool's own words.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -100,9 +101,44 @@ TEST(CensusInput, RefusesWhatItCannotRunWithOneLine) {
              Case{"--slots 4..5 --list won", "does not go with --list"},
              Case{"--list won --html p.html", "--list does not go with --html"},
              Case{"--to 10 --html ''", "--html: takes the name of a file, not ''"},
+             Case{"--deck ''", "--deck: takes the name of a file, not ''"},
+             Case{"--merge a.json ''", "--merge: takes the names of files, not ''"},
          }) {
         ExpectOneLineRefusal(Census(c.arguments), 2, c.says, c.arguments);
     }
+}
+
+// Two outputs that would replace one file are refused before anything is played or written,
+// however the command line names the file: the same name, another path to it, or a link.
+TEST(CensusInput, RefusesTwoOutputsToOneFile) {
+    const std::string dir = PASIANSSI_BUILD "/outputs-apart";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/sub");
+    std::filesystem::create_symlink("page.html", dir + "/link");
+    const std::string report = dir + "/report.json";
+    ASSERT_EQ(RunCommand("", kCensus + "--to 100 --json --output '" + report + "'").status, 0);
+    struct Case {
+        std::string arguments, says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--to 100 --output page.html --html page.html",
+              "--output and --html: name the same file, page.html"},
+             {"--to 100 --svg page.html --html ./sub/../page.html", "--svg and --html"},
+             {"--to 100 --checkpoint page.html --output link", "--output and --checkpoint"},
+             {"--to 100 --checkpoint " + dir + "/page.html --html page.html",
+              "--html and --checkpoint"},
+             {"--merge '" + report + "' --json --output link --svg page.html",
+              "--output and --svg"},
+         }) {
+        ExpectOneLineRefusal(RunCommand("", "env -C '" + dir + "' " + kCensus + c.arguments), 2,
+                             c.says, c.arguments);
+        EXPECT_FALSE(std::filesystem::exists(dir + "/page.html")) << c.arguments;
+    }
+    // Standard output is written in place, one output after another, and may be named twice.
+    RunResult both = RunCommand("", kCensus + "--to 100 --output /dev/stdout --svg /dev/stdout");
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_TRUE(both.out.ends_with("</svg>\n"));
+    std::filesystem::remove_all(dir);
 }
 
 // Options stand anywhere among the reports to merge; the last fair decks there are are played

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
+#include "files.h"
 #include "options.h"
 #include "rules_engine.h"
 
@@ -177,6 +180,47 @@ void CheckKindOfRun(const CLI::App& app) {
     CheckTakes<kind::Show>(app);
 }
 
+// A path with its symbolic links followed, as far as they lead, even to a file not made yet.
+std::filesystem::path Resolved(std::filesystem::path path) {
+    std::error_code error;
+    path = std::filesystem::absolute(path, error);
+    for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
+        std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path.lexically_normal() : resolved;
+}
+
+// Whether two outputs would replace one file. Standard output, a device or a pipe is written in
+// place, one output after another, and is shared as it is.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty() || IsStandardOutput(a) || IsStandardOutput(b)) return false;
+    std::error_code error;
+    const auto status = std::filesystem::status(a, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    return Resolved(a) == Resolved(b);
+}
+
+// Two outputs that name one file would leave only the one written last: the report lost under
+// its page, or a checkpoint that the same command cannot read back. Refused, however the two
+// name it, before anything is played or written.
+void CheckOutputsApart(const Given& args) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--output", &args.output.report},
+        {"--svg", &args.output.svg},
+        {"--html", &args.output.html},
+        {"--checkpoint", &args.checkpoint}};
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j)
+            if (SameFile(*outputs[i].second, *outputs[j].second))
+                throw CLI::ValidationError(
+                    std::string(outputs[i].first) + " and " + outputs[j].first,
+                    "name the same file, " + *outputs[j].second + ", which would keep only one");
+}
+
 // What the numbers cannot say alone: a range that is not empty, fair decks whose numbers fit,
 // rules that leave a card to the hand and that can end a game as --list asks.
 void CheckPlayed(const CLI::App& app, Given& args, std::uint64_t fair, const Part& part) {
@@ -259,6 +303,7 @@ void AddWhatToPlay(CLI::App& app, Given& args, FairDecks& fair, Part& part) {
     app.add_option("--deck", args.deck,
                    "the traced game of a deck given top card first, a card a line ('hertta 12') "
                    "or as a traced game lists it; - for standard input")
+        ->check(FileName())
         ->type_name("FILE")
         ->group(what);
     // The reports to merge are the arguments that are no option, wherever they stand.
@@ -385,7 +430,10 @@ std::optional<KindOfRun> ParseArguments(int argc, char** argv) {
     if (!stray.empty()) throw CLI::ExtrasError(stray);
     if (app.count("--merge") != 0 && args.merge.empty())
         throw CLI::ValidationError("--merge", "takes the reports to merge, one or more FILEs");
+    if (std::find(args.merge.begin(), args.merge.end(), "") != args.merge.end())
+        throw CLI::ValidationError("--merge", "takes the names of files, not ''");
     CheckKindOfRun(app);
+    CheckOutputsApart(args);
     if (fair.count != 0) args.deals.played.fairSeed = fair.seed;
     CheckPlayed(app, args, fair.count, part);
     if (app.count("--jobs") == 0)
