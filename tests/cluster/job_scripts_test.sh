@@ -80,6 +80,25 @@ expect_whole "GNU parallel, 5 parts" "$work/parallel/census.json" --from 1000 --
 expect_whole "GNU parallel, a sweep in 3 parts" "$work/parallel-sweep/census.json" \
     --fair 20000 --slots 7..8 --hidden 7..8
 
+# A page and a chart asked of a job script are made once, of the merged whole, as a merge of the
+# parts makes them; a dry run says what each part would play and makes nothing, not even DIR.
+(cd "$work" && "$scripts/census-parallel.sh" outputs 3 --to 3000 --html page.html --svg=chart.svg)
+pasianssi-census --merge "$work"/outputs/part-{1,2,3}.json --html "$work/whole.html" \
+    --svg "$work/whole.svg" >/dev/null
+cmp "$work/page.html" "$work/whole.html"
+cmp "$work/chart.svg" "$work/whole.svg"
+grep -q "from 3 reports" "$work/page.html"
+said=$(cd "$work" && "$scripts/census-parallel.sh" dry 2 --to 2000 --dry-run --html dry.html)
+[[ $said == "would play the deals of ticks 0 .. 999 (part 1 of 2 of the deals of ticks 0 .. 1999)"*"
+would play the deals of ticks 1000 .. 1999 (part 2 of 2 "*"
+would merge the parts into $work/dry/census.json and $work/dry/census.svg, then make --html $work/dry.html" ]] ||
+    { echo "the dry run said: $said"; exit 1; }
+[[ ! -e $work/dry && ! -e $work/dry.html ]] || { echo "the dry run made files"; exit 1; }
+expect_refusal "--svg and --html: name the same file" \
+    "$scripts/census-parallel.sh" "$work/none" 2 --to 10 --html p.html --svg p.html
+expect_refusal "--html $work/outputs/census.json is a file of the run's own" \
+    "$scripts/census-parallel.sh" "$work/outputs" 2 --to 10 --html "$work/outputs/census.json"
+
 # A folder whose name a shell would split, quote, run or expand, and that Slurm and parallel
 # would read as patterns, is used as it is: nothing else is made, here or where the jobs start.
 hostile=$'a b\'c"d;touch PWNED;:$(touch PWNED)`touch PWNED`%j{}\\'

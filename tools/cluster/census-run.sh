@@ -7,12 +7,15 @@
 #
 # WHAT is the line of --help that says what SCRIPT does.
 # read_run checks the arguments and writes nothing: it sets dir (made absolute, so that it means
-# the same on every host), parts, census (the options) and start_over. record_run records N and
-# the census options in DIR/run, NUL-separated, for the parts and the merge to read: no argument
-# is ever handed through a shell again. A DIR that holds the parts of another run (the reports,
-# checkpoints and logs of the parts its DIR/run records) is refused unless --start-over was
-# given, which removes those files and no other; census.json and census.svg stay until the new
-# run's merge replaces them whole.
+# the same on every host), parts, census (the options the parts play by), outputs (--html and
+# --svg among them, each made once, of the merged whole, after the merge) and start_over. With
+# --dry-run among the census options it says what each part would play and what the merge would
+# make, and exits. record_run records N and the census options in DIR/run, and the outputs in
+# DIR/outputs, NUL-separated, for the parts and the merge to read: no argument is ever handed
+# through a shell again. A DIR that holds the parts of another run (the reports, checkpoints and
+# logs of the parts its DIR/run records) is refused unless --start-over was given, which removes
+# those files and no other; census.json and census.svg stay until the new run's merge replaces
+# them whole.
 
 read_run() {
     script=$1
@@ -26,7 +29,9 @@ read_run() {
         echo "  --help        this text"
         echo
         echo "The census options are pasianssi-census's; see pasianssi-census(1) and"
-        echo "pasianssi-cluster(7)."
+        echo "pasianssi-cluster(7). Among them, --html FILE and --svg FILE are made once,"
+        echo "of the merged whole, after the merge; --dry-run says what each part would"
+        echo "play and makes nothing."
         exit 0
     fi
     start_over=no
@@ -46,17 +51,55 @@ read_run() {
         echo "$script: N must be a number of parts from 1 up, not '$parts'" >&2
         exit 2
     fi
-    local option
-    for option in "${census[@]}"; do
+    local options=("${census[@]}") option file i dry_run=no
+    census=()
+    outputs=()
+    for ((i = 0; i < ${#options[@]}; ++i)); do
+        option=${options[i]}
         case $option in
             --part | --part=* | --output | --output=* | --checkpoint | --checkpoint=*)
                 echo "$script: each part's --part, --output and --checkpoint are the script's own" >&2
                 exit 2
                 ;;
+            --html | --svg | --html=* | --svg=*)
+                if [[ $option == *=* ]]; then
+                    file=${option#*=}
+                    option=${option%%=*}
+                elif ((i + 1 < ${#options[@]})); then
+                    file=${options[++i]}
+                else
+                    echo "$script: $option: a value is missing" >&2
+                    exit 2
+                fi
+                # The merge may run elsewhere: a file is named from where the script was run.
+                [[ -z $file || $file == - || $file == /* ]] || file=$PWD/$file
+                outputs+=("$option" "$file")
+                ;;
+            --dry-run) dry_run=yes ;;
+            *) census+=("$option") ;;
         esac
     done
-    # The census refuses what it cannot play, more parts than deals among it.
-    pasianssi-census "${census[@]}" --part "1/$parts" --json --quiet --dry-run >/dev/null
+    # The census refuses what it cannot play, more parts than deals among it, and outputs it
+    # cannot write; the merge's own files are no output's.
+    pasianssi-census "${census[@]}" "${outputs[@]}" --part "1/$parts" --json --quiet --dry-run \
+        >/dev/null
+    for ((i = 1; i < ${#outputs[@]}; i += 2)); do
+        file=$(realpath -m -- "${outputs[i]}")
+        case $file in
+            "$dir"/run | "$dir"/outputs | "$dir"/census.json | "$dir"/census.svg | "$dir"/part-*)
+                echo "$script: ${outputs[i - 1]} ${outputs[i]} is a file of the run's own in $dir" >&2
+                exit 2
+                ;;
+        esac
+    done
+    if [[ $dry_run == yes ]]; then
+        local k
+        for ((k = 1; k <= parts; ++k)); do
+            pasianssi-census "${census[@]}" --part "$k/$parts" --dry-run
+        done
+        echo "would merge the parts into $dir/census.json and $dir/census.svg${outputs[*]:+, then make ${outputs[*]}}"
+        exit 0
+    fi
 }
 
 # The files of the run that DIR/run records, as many as there are: its parts' reports,
@@ -98,4 +141,9 @@ record_run() {
         rm -f -- "${recorded[@]}"
     fi
     mv -- "$record" "$dir/run"
+    record=$(mktemp -- "$dir/outputs.XXXXXX")
+    chmod 644 -- "$record"
+    # printf writes its format once even with no arguments: no outputs are an empty file.
+    ((${#outputs[@]} == 0)) || printf '%s\0' "${outputs[@]}" >"$record"
+    mv -- "$record" "$dir/outputs"
 }
