@@ -180,20 +180,33 @@ TEST(CensusPage, SaysWhyItHasNoGames) {
     std::remove(report.c_str());
 }
 
-// A sweep of 153 rule sets: each cell's figures on the page, under two mebibytes.
-TEST(CensusPage, OfABigSweepStaysSmall) {
-    const std::string file = PageOf("--to 2000 --slots 0..16 --hidden 0..8", "page-sweep.html");
+// A sweep of every rule set: its page holds exactly the report as its data, each cell's figures
+// and the time of the whole sweep, tidy, under two mebibytes.
+TEST(CensusPage, OfTheWholeSweepStaysSmall) {
+    const std::string report = PASIANSSI_BUILD "/page-sweep.json";
+    const std::string file =
+        PageOf("--to 1000 --slots 0..55 --hidden 0..55 --json --output '" + report + "'",
+               "page-sweep.html");
     const std::string page = Read(file);
     EXPECT_LT(page.size(), 2u << 20);
-    const Json sweep = Json::parse(ScriptData(page, "report"));
-    ASSERT_EQ(sweep.size(), 153u);
+    const std::string data = ScriptData(page, "report");
+    EXPECT_EQ(data, Read(report));
+    const Json sweep = Json::parse(data);
+    ASSERT_EQ(sweep.size(), 1596u);
+    double seconds = 0;
     for (const Json& cell : sweep) {
         const std::string id = std::to_string(cell["rules"]["slots"].get<int>()) + "-" +
                                std::to_string(cell["rules"]["hidden"].get<int>());
         EXPECT_NE(page.find("data-cell=\"" + id + "\""), std::string::npos) << id;
         EXPECT_NE(page.find("<details id=\"cell-" + id + "\">"), std::string::npos) << id;
+        seconds += cell["seconds"].get<double>();
     }
+    // The sweep ran as long as its rule sets' shares of the time together.
+    char ran[64];
+    std::snprintf(ran, sizeof ran, "<dt>Ran</dt><dd>%.2f s, ", seconds);
+    EXPECT_NE(page.find(ran), std::string::npos) << ran;
     ExpectTidy(file);
+    std::remove(report.c_str());
 }
 
 // A report that the reader refuses makes no page, and an existing page stays as it was.

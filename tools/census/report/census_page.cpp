@@ -170,14 +170,24 @@ std::string PlayedSection(const ReportView& view) {
     return "<dl>\n" + list + "</dl>\n";
 }
 
+// A rule set's figures in a sentence: its games, how they ended, the games won in each pass, the
+// longest game and the digest. A sweep of every rule set holds 1,596 of them, and its page still
+// opens at once.
 std::string CellFigures(const RuleSetView& cell) {
     const Rules& rules = cell.rules();
+    std::string endings, passes;
+    for (const EndingFigure& ending : cell.endings)
+        if (ending.ending != GameEnd::Won)
+            endings += std::string(", ") + kEndingNames[static_cast<int>(ending.ending)].label +
+                       " " + std::to_string(ending.games);
+    for (const PassFigure& pass : cell.passes)
+        passes += (passes.empty() ? "; won in each pass " : ", ") + std::to_string(pass.won);
     return "<details id=\"cell-" + std::to_string(rules.slots) + "-" +
            std::to_string(rules.hidden) + "\">\n<summary>" + RulesName(rules) + ": " + Odds(cell) +
            (cell.programRules ? ", the program's rules" : "") + "</summary>\n<p>Won " +
            std::to_string(cell.wins) + " of " + std::to_string(cell.counted.totals.games) +
-           " games; longest game " + Longest(cell) + "; digest " + cell.digest + ".</p>\n" +
-           EndingsTable(cell) + PassesTable(cell) + "</details>\n";
+           " games" + endings + passes + "; longest game " + Longest(cell) + "; digest " +
+           cell.digest + ".</p>\n</details>\n";
 }
 
 std::string ExamplesSection(const RuleSetView& census, const std::vector<Example>& examples) {
