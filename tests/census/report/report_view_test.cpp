@@ -229,7 +229,8 @@ class Split : public testing::Test {
 
     static void ExpectSplitIsWhole(const Played& whole, const std::vector<Rules>& ruleSets,
                                    const std::vector<Played>& parts) {
-        const std::string dir = PASIANSSI_BUILD "/split-test";
+        const std::string dir = std::string(PASIANSSI_BUILD "/split-") +
+                                testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::vector<std::string> files;
