@@ -1,7 +1,10 @@
 // A census report read back: every value checked where it stands and as a census could have
 // written it, and a report that no census wrote refused naming the field and what is wrong.
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -52,6 +55,35 @@ TEST(JsonReport, ReadsBackWhatItWrites) {
         ASSERT_EQ(read.size(), 1u);
         EXPECT_EQ(read[0].totals.games, 5000u);
         EXPECT_EQ(JsonReport(ViewOf(read, false)), report.dump() + "\n");
+    }
+}
+
+// What the census writes at every size, from one game up, its reader takes, and a merge of it
+// writes the same counts again.
+TEST(JsonReport, TheReaderTakesWhatTheCensusWritesAtEverySize) {
+    auto first = [](const std::string& ending) {
+        std::string tick = Census("--to 1000 --list " + ending + " --limit 1").out;
+        return std::stoull(tick);
+    };
+    const std::uint64_t won = first("won"), lost = first("pass-limit");
+    for (const std::string& arguments : std::vector<std::string>{
+             "--from " + std::to_string(won) + " --to " + std::to_string(won + 1),
+             "--from " + std::to_string(lost) + " --to " + std::to_string(lost + 1),
+             "--to 300 --slots 55 --hidden 0",   // every game won
+             "--to 300 --passes 1 --hidden 40",  // none won
+             "--fair 1 --passes unlimited",
+             "--to 300 --slots 55 --hidden 0..1",  // a sweep of one rule set
+             "--to 20 --slots 0..55 --hidden 0..55"}) {
+        const std::string file = PASIANSSI_BUILD "/every-size.json";
+        RunResult run = Census(arguments + " --json --output '" + file + "'");
+        ASSERT_EQ(run.status, 0) << arguments << ": " << run.err;
+        RunResult merged = Census("--merge '" + file + "' --json");
+        ASSERT_EQ(merged.status, 0) << arguments << ": " << merged.err;
+        std::ifstream in(file);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(Counts(merged.out), Counts(written)) << arguments;
+        EXPECT_EQ(merged.out.starts_with("["), written.starts_with("[")) << arguments;
+        std::remove(file.c_str());
     }
 }
 
