@@ -12,8 +12,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        std::string page =
-            ReplayPage(ReadRun(std::string_view(reinterpret_cast<const char*>(data), size)));
+        Page replay;
+        for (const RunGame& game :
+             ReadRun(std::string_view(reinterpret_cast<const char*>(data), size)))
+            replay.Add(game);
+        const std::string page = replay.Finish();
         const std::string start = "<script id=\"data\" type=\"application/json\">";
         const std::size_t from = page.find(start);
         const std::size_t to = page.find("</script>", from);

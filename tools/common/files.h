@@ -27,7 +27,6 @@ class Input {
 
     // Appends up to count more bytes to text; false at the end of the input.
     bool ReadMore(std::string& text, std::size_t count);
-    const std::string& File() const { return file_; }
 
   private:
     std::string file_;

@@ -93,9 +93,3 @@ std::string& Page::Finish() {
     page_ += kScript;
     return page_;
 }
-
-std::string ReplayPage(const std::vector<RunGame>& run) {
-    Page page;
-    for (const RunGame& game : run) page.Add(game);
-    return page.Finish();
-}

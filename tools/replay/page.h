@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "trace.h"
 
@@ -19,6 +18,3 @@ class Page {
     std::string page_;
     bool first_ = true;
 };
-
-// The page of a run read whole.
-std::string ReplayPage(const std::vector<RunGame>& run);

@@ -29,12 +29,6 @@ void Progress::Show(std::uint64_t doneTo, bool last) {
     if (last) End();
 }
 
-void Progress::Say(const std::string& line) {
-    if (!shown_) return;
-    End();
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 void Progress::End() {
     if (drawn_) std::fputc('\n', stderr);
     drawn_ = false;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 class Progress {
   public:
@@ -14,9 +13,6 @@ class Progress {
 
     // Redraws the bar when it is time to, or always for the last.
     void Show(std::uint64_t doneTo, bool last = false);
-
-    // A line of its own, under the bar: what a sweep has done so far.
-    void Say(const std::string& line);
 
     // Ends the line of the bar, so that what follows starts on a line of its own.
     void End();
