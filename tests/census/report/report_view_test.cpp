@@ -75,8 +75,9 @@ class RandomReports {
         Played played;
         if (Below(2) == 0) {
             played.from = Below(kTicks - 1);
-            played.to = played.from + 1 +
-                        Below(std::min<std::uint64_t>(kTicks - played.from, 1 << Below(33)));
+            played.to =
+                played.from + 1 +
+                Below(std::min<std::uint64_t>(kTicks - played.from, std::uint64_t{1} << Below(33)));
         } else {
             played.fairSeed = random_();
             played.from = Below(2) == 0 ? 0 : std::min(random_() >> Below(64), UINT64_MAX - 1);
