@@ -23,7 +23,7 @@ PROGRAM_PACKAGES := $(filter cmake ninja-build g++,$(TOOL_PACKAGES))
 WINDOWS_PACKAGES := cmake ninja-build g++-mingw-w64-x86-64-posix
 TEST_PACKAGES := $(TOOL_PACKAGES) $(WINDOWS_PACKAGES) libgtest-dev googletest binutils valgrind \
 	clang libclang-rt-dev chromium chromium-driver python3-selenium tidy groff-base wine wine64 \
-	slurm-wlm munge parallel shellcheck clang-format dpkg-dev lintian man-db
+	slurm-wlm munge parallel shellcheck clang-format nodejs dpkg-dev lintian man-db
 BENCH_PACKAGES := $(TOOL_PACKAGES) libbenchmark-dev time
 
 SUDO := $(if $(filter 0,$(shell id -u)),,sudo)

@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "census_assets.h"
 #include "chart.h"
+#include "html.h"
 #include "json_report.h"
 #include "player.h"
 #include "rules_engine.h"
@@ -207,7 +209,7 @@ std::string ExamplesSection(const RuleSetView& census, const std::vector<Example
                                  : "<p class=\"examples\">\n" + buttons + "</p>\n";
     }
     return inner + "<div id=\"example\" hidden>\n<h3 id=\"example-name\">example</h3>\n" +
-           kPlayerMarkup + "</div>\n";
+           std::string(kPlayerHtml) + "</div>\n";
 }
 
 std::string ExamplesData(const std::vector<Example>& examples) {
@@ -221,96 +223,6 @@ std::string ExamplesData(const std::vector<Example>& examples) {
     }
     return data + "]";
 }
-
-// The page follows the reader's light or dark setting.
-constexpr const char* kHead = R"page(<meta name="color-scheme" content="light dark">
-)page";
-
-constexpr const char* kStyle = R"page(
-:root { --ink: #1d2330; --paper: #fbfaf7; --muted: #596070; --line: #d9d6cf; --accent: #a8530f; }
-@media (prefers-color-scheme: dark) {
-  :root { --ink: #e9e6df; --paper: #16191f; --muted: #a8adb8; --line: #3a3f4a; --accent: #f0a45a; }
-}
-body { margin: 0; font-family: system-ui, sans-serif; background: var(--paper); color: var(--ink);
-       line-height: 1.45; }
-header, nav, main { max-width: 960px; margin: 0 auto; padding: 0 16px; }
-h1 { font-size: 1.5rem; margin: 20px 0 4px; }
-h2 { font-size: 1.25rem; margin: 28px 0 8px; border-bottom: 1px solid var(--line); padding-bottom: 4px; }
-h3 { font-size: 1.05rem; margin: 16px 0 6px; }
-.lede { color: var(--muted); margin: 0 0 8px; }
-nav ol { display: flex; flex-wrap: wrap; gap: 4px 18px; padding: 0; margin: 8px 0; list-style: none; }
-a { color: var(--accent); }
-.odds { margin: 8px 0; }
-.big { font-size: 3rem; font-weight: 700; color: var(--accent); }
-dl { display: grid; grid-template-columns: max-content 1fr; gap: 4px 16px; }
-dt { color: var(--muted); }
-dd { margin: 0; overflow-wrap: anywhere; }
-table { border-collapse: collapse; margin: 8px 0; font-variant-numeric: tabular-nums; }
-th, td { padding: 3px 10px; border-bottom: 1px solid var(--line); text-align: right; }
-th:first-child, td:first-child { text-align: left; }
-caption { text-align: left; color: var(--muted); padding-bottom: 4px; }
-figure { margin: 12px 0; }
-.chart { overflow-x: auto; }
-.chart svg { max-width: 100%; height: auto; border: 1px solid var(--line); }
-@media (max-width: 600px) { .chart svg { max-width: none; width: 600px; } }
-td { white-space: nowrap; }
-figcaption { color: var(--muted); font-size: 0.9rem; }
-details { margin: 4px 0; }
-summary { cursor: pointer; }
-.cells details { border-bottom: 1px solid var(--line); padding: 2px 0; }
-#heatmap .cell { cursor: pointer; }
-#heatmap text { pointer-events: none; }
-#heatmap .cell:focus { outline: 3px solid var(--accent); }
-#tip { position: fixed; background: var(--ink); color: var(--paper); padding: 4px 8px;
-       border-radius: 4px; font-size: 0.9rem; pointer-events: none; max-width: 280px; }
-.examples button { font: inherit; margin: 2px 6px 2px 0; padding: 4px 10px; }
-)page";
-
-// The heatmap's cells as buttons that name their figures when pointed at or reached by the
-// keyboard and open them when chosen; the example deals played on the player.
-constexpr const char* kScript = R"page(
-const report = JSON.parse(document.getElementById("report").textContent);
-const tip = document.getElementById("tip");
-document.querySelectorAll("#heatmap .cell").forEach(cell => {
-  const figures = document.getElementById("cell-" + cell.dataset.cell);
-  const summary = figures.querySelector("summary");
-  cell.setAttribute("tabindex", "0");
-  cell.setAttribute("role", "button");
-  cell.setAttribute("aria-label", summary.textContent);
-  const point = () => {
-    tip.textContent = summary.textContent;
-    const box = cell.getBoundingClientRect();
-    tip.style.left = Math.max(0, Math.min(box.left, window.innerWidth - 290)) + "px";
-    tip.style.top = (box.bottom + 4) + "px";
-    tip.hidden = false;
-  };
-  const leave = () => { tip.hidden = true; };
-  const open = () => { figures.open = true; summary.focus(); };
-  cell.addEventListener("mouseenter", point);
-  cell.addEventListener("focus", point);
-  cell.addEventListener("mouseleave", leave);
-  cell.addEventListener("blur", leave);
-  cell.addEventListener("click", open);
-  cell.addEventListener("keydown", e => {
-    if (e.key === "Enter" || e.key === " ") { e.preventDefault(); open(); }
-  });
-});
-const examples = document.getElementById("example-games");
-if (examples) {
-  const games = JSON.parse(examples.textContent);
-  document.querySelectorAll("button[data-example]").forEach(button => button.addEventListener("click", () => {
-    const example = games[parseInt(button.dataset.example, 10)];
-    document.getElementById("example-name").textContent = example.name;
-    document.getElementById("example").hidden = false;
-    load(example.game, report.rules.passes);
-    document.getElementById("player").focus();
-  }));
-  playerKeys(document.getElementById("player"));
-}
-</script>
-</body>
-</html>
-)page";
 
 }  // namespace
 
@@ -379,27 +291,27 @@ std::string CensusPage(const ReportView& view, const std::vector<Example>& examp
     sections.Add("examples", "Example deals",
                  why ? "<p>" + MarkupEscaped(*why) + "</p>\n" : ExamplesSection(first, examples));
 
-    std::string page = std::string(kPageHead) + kHead;
-    page += "<title>pasianssi census: " + MarkupEscaped(what) + "</title>\n<style>";
-    page += kStyle;
-    if (!why) page += kPlayerStyle;
-    page +=
-        "</style>\n</head>\n<body>\n<header>\n<h1>The odds of pasianssi: " + MarkupEscaped(what) +
-        "</h1>\n<p class=\"lede\">" +
+    std::string contents;
+    for (const auto& [id, heading] : sections.contents)
+        contents += "<li><a href=\"#" + id + "\">" + MarkupEscaped(heading) + "</a></li>\n";
+    const std::string lede =
         MarkupEscaped(sweep ? "A sweep of rule sets with passes " + PassesName(rules.passes)
                             : Describe(rules)) +
-        (view.run().running ? "" : "; merged from reports") + "</p>\n</header>\n";
-    page += "<nav aria-label=\"Contents\">\n<ol>\n";
-    for (const auto& [id, heading] : sections.contents)
-        page += "<li><a href=\"#" + id + "\">" + MarkupEscaped(heading) + "</a></li>\n";
-    page += "</ol>\n</nav>\n<main>\n" + sections.body + "</main>\n";
-    page += "<script type=\"application/json\" id=\"report\">" + ScriptSafe(JsonReport(view)) +
-            "</script>\n";
-    if (!why)
-        page += "<script type=\"application/json\" id=\"example-games\">" + ExamplesData(examples) +
-                "</script>\n";
-    page += "<script>\n\"use strict\";";
-    if (!why) page += kPlayerScript;
-    page += kScript;
-    return page;
+        (view.run().running ? "" : "; merged from reports");
+    const std::string examplesData =
+        why ? "" : Filled(kExamplesHtml, {{"games", ExamplesData(examples)}});
+    const std::string playerStyle = why ? "" : "\n" + std::string(kPlayerCss);
+    const std::string playerScript = why ? "" : "\n" + PlayerScript();
+    const std::string title = MarkupEscaped(what);
+    return Filled(kCensusHtml, {{"head", kPageHeadHtml},
+                                {"title", title},
+                                {"style", kCensusCss},
+                                {"playerStyle", playerStyle},
+                                {"lede", lede},
+                                {"contents", contents},
+                                {"sections", sections.body},
+                                {"report", ScriptSafe(JsonReport(view))},
+                                {"examples", examplesData},
+                                {"playerScript", playerScript},
+                                {"script", kCensusJs}});
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "html.h"
 #include "rules_engine.h"
 
 namespace {
@@ -32,23 +33,6 @@ void End(std::ostringstream& svg, int width, int height, int plotTop, int plotHe
 }
 
 }  // namespace
-
-std::string MarkupEscaped(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '&')
-            escaped += "&amp;";
-        else if (c == '<')
-            escaped += "&lt;";
-        else if (c == '>')
-            escaped += "&gt;";
-        else if (c == '"')
-            escaped += "&quot;";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
 
 // Bars of the share of games by cards played, 0 to 56; the bar of 56 cards, the won games, in a
 // colour of its own. The scale of the share axis is a round step of percent.

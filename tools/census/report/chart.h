@@ -6,9 +6,6 @@
 
 #include "report_view.h"
 
-// Text as markup holds it, in an SVG image or in a page.
-std::string MarkupEscaped(const std::string& text);
-
 // How the games ended: a bar for each way the rules let a game end, with its games and share.
 std::string EndingsChart(const RuleSetView& view, const std::string& title);
 
