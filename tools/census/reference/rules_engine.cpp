@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kTopRank = 15;
-
 int SuitOf(int card) {
     return (card - 1) / kRanks;
 }
