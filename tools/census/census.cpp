@@ -18,6 +18,7 @@
 #include "files.h"
 #include "kernel.h"
 #include "reference.h"
+#include "rule_names.h"
 #include "rules_engine.h"
 
 namespace {

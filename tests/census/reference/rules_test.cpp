@@ -17,6 +17,7 @@
 #include "harness.h"
 #include "kernel.h"
 #include "reference.h"
+#include "rule_names.h"
 #include "rules_engine.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "examples.h"
 #include "progress.h"
 #include "reference.h"
-#include "rules_engine.h"
+#include "rule_names.h"
 #include "runs.h"
 #include "tool.h"
 

@@ -13,7 +13,7 @@
 
 #include "files.h"
 #include "options.h"
-#include "rules_engine.h"
+#include "rule_names.h"
 
 namespace {
 

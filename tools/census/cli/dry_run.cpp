@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files.h"
-#include "rules_engine.h"
+#include "rule_names.h"
 #include "runs.h"
 #include "tool.h"
 

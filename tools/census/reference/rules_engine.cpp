@@ -1,7 +1,5 @@
 #include "rules_engine.h"
 
-#include <string>
-
 namespace {
 
 int SuitOf(int card) {
@@ -134,13 +132,4 @@ class Game {
 
 DealOutcome PlayByRules(const std::uint8_t deck[kDeckCards], const Rules& rules) {
     return Game(deck, rules).Play();
-}
-
-std::string PassesName(int passes) {
-    return passes == kUnlimitedPasses ? kUnlimitedName : std::to_string(passes);
-}
-
-std::string Describe(const Rules& rules) {
-    return "passes " + PassesName(rules.passes) + ", hidden " + std::to_string(rules.hidden) +
-           ", slots " + std::to_string(rules.slots);
 }

@@ -11,7 +11,7 @@
 #include "html.h"
 #include "json_report.h"
 #include "player.h"
-#include "rules_engine.h"
+#include "rule_names.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "html.h"
-#include "rules_engine.h"
+#include "rule_names.h"
 
 namespace {
 

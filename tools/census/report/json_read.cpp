@@ -13,7 +13,7 @@
 #include "json_report.h"
 #include "kernel.h"
 #include "report_fields.h"
-#include "rules_engine.h"
+#include "rule_names.h"
 #include "shown.h"
 #include "tool.h"
 

@@ -7,7 +7,7 @@
 
 #include "json_report.h"
 #include "report_fields.h"
-#include "rules_engine.h"
+#include "rule_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "files.h"
 #include "json_report.h"
-#include "rules_engine.h"
+#include "rule_names.h"
 #include "tool.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "rules_engine.h"
+#include "rule_names.h"
 
 std::string DigestText(std::uint64_t digest) {
     return fmt::format("{:016x}", digest);

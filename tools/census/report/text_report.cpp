@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "rules_engine.h"
+#include "rule_names.h"
 
 namespace {
 
