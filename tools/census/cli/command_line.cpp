@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "files.h"
 #include "options.h"
 #include "rule_names.h"
+#include "system.h"
 
 namespace {
 
@@ -436,8 +435,7 @@ std::optional<KindOfRun> ParseArguments(int argc, char** argv) {
     CheckOutputsApart(args);
     if (fair.count != 0) args.deals.played.fairSeed = fair.seed;
     CheckPlayed(app, args, fair.count, part);
-    if (app.count("--jobs") == 0)
-        args.deals.running.jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    if (app.count("--jobs") == 0) args.deals.running.jobs = ProcessorCount();
     const int passes = args.deals.played.rules.passes;
     if (args.show) return kind::Show{*args.show, passes};
     if (!args.deck.empty()) return kind::Deck{args.deck, passes};

@@ -1,14 +1,14 @@
 #include "progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "system.h"
 
 Progress::Progress(std::uint64_t from, std::uint64_t to, std::uint64_t start, bool shown)
     : from_(from),
       to_(to),
       start_(start),
-      shown_(shown && isatty(STDERR_FILENO) != 0),
+      shown_(shown && StandardErrorIsATerminal()),
       began_(std::chrono::steady_clock::now()),
       last_(began_) {}
 

@@ -1,7 +1,5 @@
 #include "runs.h"
 
-#include <signal.h>
-
 #include <string>
 #include <vector>
 
@@ -9,15 +7,11 @@
 #include "files.h"
 #include "json_report.h"
 #include "kernel.h"
+#include "system.h"
 #include "text_report.h"
 #include "tool.h"
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) {
-    interrupted = 1;
-}
 
 CensusRun RunOf(const Deals& deals) {
     CensusRun run;
@@ -30,13 +24,9 @@ CensusRun RunOf(const Deals& deals) {
 }  // namespace
 
 CensusOptions OptionsOf(const Running& running) {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
     CensusOptions options;
     options.running = running;
-    options.interrupted = &interrupted;
+    options.interrupted = StopAtInterrupt();
     return options;
 }
 

@@ -1,16 +1,14 @@
 #include "checkpoint.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "files.h"
 #include "json_report.h"
+#include "system.h"
 #include "tool.h"
 
 namespace {
@@ -27,14 +25,8 @@ void LockCheckpoint(const std::string& path) {
         throw IoFailure("cannot use checkpoint " + path + ": it is not a regular file");
     // The checkpoint itself is replaced at every save, so the lock is on a file beside it that
     // stays; O_NOFOLLOW keeps a planted link from being opened in its place.
-    std::string lock = path + ".lock";
-    int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) throw IoFailure("cannot lock checkpoint " + path + ": " + std::strerror(errno));
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        throw IoFailure(errno == EWOULDBLOCK
-                            ? "checkpoint " + path + " is in use by another census"
-                            : "cannot lock checkpoint " + path + ": " + std::strerror(errno));
-    // The descriptor stays open, and the lock held, until the process ends.
+    if (!LockForLife(path + ".lock", "checkpoint " + path))
+        throw IoFailure("checkpoint " + path + " is in use by another census");
 }
 
 bool ReadCheckpoint(const std::string& path, std::vector<Counted>& cells) {
