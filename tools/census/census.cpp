@@ -24,8 +24,8 @@
 namespace {
 
 // Deals a sweep plays at a time under all its rule sets: the outcomes of a block of one rule set
-// at most, but at least 1024, as the last games of each rule set leave lanes idle (a chunk of
-// 4096 deals under 16 rule sets plays 7 % faster than one of 1024, and one of 16384 no faster).
+// at most, but at least 1024, as the last games of each rule set leave lanes idle (the kernel's
+// NOTES.md has the sizes measured).
 std::uint32_t SweepDealsAtOnce(std::size_t ruleSets) {
     const auto share = static_cast<std::uint32_t>(kBlockDeals / ruleSets) / kernel::kBatchDeals;
     return std::clamp<std::uint32_t>(share, 4, 16) * kernel::kBatchDeals;

@@ -18,7 +18,7 @@ namespace kernel::draws {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-constexpr int kChains = 16;  // vectors of chains in flight: 8 measured 10 % slower
+constexpr int kChains = 16;  // vectors of chains in flight: 8 are slower (NOTES.md)
 constexpr std::uint32_t kShift = 397;
 constexpr std::uint32_t kLastWord = kShift + kDeckCards - 1;
 
@@ -102,8 +102,7 @@ void DrawBatch(std::uint32_t first, BatchDraws& batch) {
         for (std::uint32_t i = kDeckCards + 1; i < kShift; ++i)
             for (int c = 0; c < kChains; ++c) word[c] = SeedStep(d, word[c], i);
         for (std::uint32_t i = kShift; i <= kLastWord; ++i) {
-            // Unrolled, so that the chains stay in registers rather than in an array in memory
-            // (draws 61 -> 59 cycles a deal).
+            // Unrolled, so that the chains stay in registers rather than in an array in memory.
 #pragma GCC unroll 16
             for (int c = 0; c < kChains; ++c) {
                 word[c] = SeedStep(d, word[c], i);

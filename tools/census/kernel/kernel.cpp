@@ -29,8 +29,7 @@ void Shuffle(const BatchDraws& batch, int first, std::uint8_t (*decks)[kDeckCard
 }  // namespace
 
 void ShuffleBatch(const BatchDraws& batch, int count, std::uint8_t (*decks)[kDeckCards]) {
-    // With the draws read eight a load, 16 decks side by side: 71 cycles a deck, against 77 at 8
-    // and 162 at 32 (with draws of four bytes, 8 had been the best: 24 ns, 16 28.5).
+    // With the draws read eight a load, 16 decks side by side shuffle fastest (NOTES.md).
     constexpr int kSideBySide = 16;
     int deal = 0;
     for (; deal + kSideBySide <= count; deal += kSideBySide)

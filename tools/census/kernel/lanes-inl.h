@@ -54,8 +54,7 @@ HWY_INLINE V HighestBit(D d, V x) {
 // All-ones lanes where a > b, for a and b below 2^63: b - a is then negative. The step keeps
 // its conditions as such lanes, for logic and selects between vectors, three inputs at once.
 // AVX-512 compares only into mask registers, and there a comparison costs play as much as three
-// vector operations (twelve more a group step: 25 ns a deal; twelve more additions: 7.6), so it
-// subtracts and spreads the sign instead.
+// vector operations (NOTES.md), so it subtracts and spreads the sign instead.
 HWY_INLINE V GreaterLanes(D d, V a, V b) {
     const hn::RebindToSigned<D> di;
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
@@ -90,8 +89,8 @@ HWY_INLINE M LaneMask(D d, std::uint64_t bits) {
 }
 
 // The lanes where `mask` holds take the values at `from` in order; the others keep theirs.
-// AVX-512 loads a group's lanes whole and expands them (vpexpandq from a register: from memory,
-// as one instruction, play took 4 % longer); the other targets go lane by lane.
+// AVX-512 loads a group's lanes whole and expands them in a register (vpexpandq from memory, as
+// one instruction, is slower: NOTES.md); the other targets go lane by lane.
 HWY_INLINE V ExpandLoad([[maybe_unused]] D d, M mask, V keep, const std::uint64_t* from) {
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
     return V{_mm512_mask_expand_epi64(keep.raw, mask.raw, _mm512_loadu_si512(from))};

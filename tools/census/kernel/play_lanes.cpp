@@ -87,9 +87,8 @@ HWY_INLINE bool StartGames(D d, Group& g, Waiting& w, const LaneRules& rules) {
 // whether a game ended would be mispredicted about one step in six.
 template <bool kUnlimited, class More>
 void PlayLanes(const Rules& played, Waiting& w, More more) {
-    // Longer games pay for refilling less often: with no pass limit (a fifth longer), a deal
-    // 100.8 ns at 12 steps, 96.9 at 16; with six passes, the census of ticks 0.98 x its time at
-    // 16, a sweep of 16 rule sets 0.96 x; by the program's rules 91.4 ns at 12, 92.6 at 16.
+    // Longer games pay for refilling less often: with no pass limit or more passes than the
+    // program's, every 16 steps; by the program's rules, every 12 (NOTES.md).
     const int refillSteps = kUnlimited || played.passes > kPasses ? 16 : 12;
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));

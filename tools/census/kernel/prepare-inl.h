@@ -219,7 +219,7 @@ HWY_INLINE void PrepareMore(const std::uint8_t (*decks)[kDeckCards], int count,
 #if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3_DL
     for (int i = 0; i < count; ++i) PrepareInLanes(decks[i], outcomes + i, w, left + i);
 #else
-    constexpr int kSideBySide = 8;  // 4 measured as fast, 1 and 2 slower
+    constexpr int kSideBySide = 8;  // as fast as 4, faster than 1 or 2 (NOTES.md)
     int i = 0;
     for (; i + kSideBySide <= count; i += kSideBySide)
         Prepare<kSideBySide>(decks + i, outcomes + i, w, left + i);
