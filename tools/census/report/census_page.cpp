@@ -33,42 +33,6 @@ std::string RulesName(const Rules& rules) {
     return "slots " + std::to_string(rules.slots) + ", hidden " + std::to_string(rules.hidden);
 }
 
-// The page's sections in order, and its table of contents.
-struct Sections {
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> contents;  // id, heading
-
-    void Add(const std::string& id, const std::string& heading, const std::string& inner) {
-        contents.emplace_back(id, heading);
-        body += "<section id=\"" + id + "\" aria-labelledby=\"" + id + "-heading\">\n<h2 id=\"" +
-                id + "-heading\">" + MarkupEscaped(heading) + "</h2>\n" + inner + "</section>\n";
-    }
-};
-
-// A chart with its caption; a chart that only shows is an image named by its title, so that a
-// screen reader names it.
-std::string Figure(const std::string& svg, const std::string& caption, const std::string& id = "",
-                   bool image = true) {
-    std::string figure = "<figure>\n<div class=\"chart\"";
-    if (!id.empty()) figure += " id=\"" + id + "\"";
-    if (image) figure += " role=\"img\" aria-label=\"" + MarkupEscaped(caption) + "\"";
-    return figure + ">\n" + svg + "</div>\n<figcaption>" + MarkupEscaped(caption) +
-           "</figcaption>\n</figure>\n";
-}
-
-std::string Row(const std::vector<std::string>& cells) {
-    std::string row = "<tr>";
-    for (const std::string& cell : cells) row += "<td>" + cell + "</td>";
-    return row + "</tr>\n";
-}
-
-std::string Table(const std::string& caption, const std::vector<std::string>& heads,
-                  const std::string& rows) {
-    std::string table = "<table>\n<caption>" + MarkupEscaped(caption) + "</caption>\n<thead><tr>";
-    for (const std::string& head : heads) table += "<th scope=\"col\">" + head + "</th>";
-    return table + "</tr></thead>\n<tbody>\n" + rows + "</tbody>\n</table>\n";
-}
-
 std::string EndingsTable(const RuleSetView& view) {
     std::string rows;
     for (const EndingFigure& ending : view.endings)
@@ -121,10 +85,6 @@ std::string OddsSection(const ReportView& view) {
             inner += "<p>The program's rules, " + RulesName(kProgramRules) + ": " + Odds(cell) +
                      ".</p>\n";
     return inner;
-}
-
-std::string Item(const std::string& term, const std::string& text) {
-    return "<dt>" + term + "</dt><dd>" + MarkupEscaped(text) + "</dd>\n";
 }
 
 // What was played and how: a sweep's run is all its rule sets'.
