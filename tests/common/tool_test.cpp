@@ -24,7 +24,7 @@ TEST(Tool, EndsWithTheStatusOfWhatItsBodyThrew) {
              {"bad input", []() -> int { throw BadInput("line 3: not a card"); }, kBadInput,
               "tool: line 3: not a card\n"},
              {"a failed write", []() -> int { throw IoFailure("cannot write x: No space"); },
-              kIoFailed, "tool: cannot write x: No space\n"},
+              kReadWriteOrMemoryFailed, "tool: cannot write x: No space\n"},
              {"a bad command line",
               []() -> int { throw CLI::ValidationError("--to", "is not above --from"); }, kBadInput,
               "tool: --to: is not above --from (see --help)\n"},

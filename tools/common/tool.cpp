@@ -29,7 +29,7 @@ void OutOfMemory() {
     }
     if (write(STDERR_FILENO, outOfMemory, outOfMemoryLength) >= 0) {
     }
-    _exit(kIoFailed);
+    _exit(kReadWriteOrMemoryFailed);
 }
 
 }  // namespace
@@ -56,10 +56,10 @@ int RunTool(const char* name, const std::function<int()>& body) {
         return kBadInput;
     } catch (const IoFailure& error) {
         say(error.what());
-        return kIoFailed;
+        return kReadWriteOrMemoryFailed;
     } catch (const std::bad_alloc&) {
         say("out of memory");
-        return kIoFailed;
+        return kReadWriteOrMemoryFailed;
     } catch (const BadInput& error) {
         say(error.what());
         return kBadInput;

@@ -7,7 +7,7 @@
 
 // The exit statuses of every tool, and what --help says of each.
 constexpr int kDone = 0;
-constexpr int kIoFailed = 1;
+constexpr int kReadWriteOrMemoryFailed = 1;
 constexpr int kBadInput = 2;
 constexpr int kDifference = 3;  // of the census alone
 constexpr int kInternalError = 70;
@@ -19,7 +19,7 @@ struct ExitStatus {
 };
 constexpr ExitStatus kExitStatuses[] = {
     {kDone, "done"},
-    {kIoFailed, "a read or a write failed"},
+    {kReadWriteOrMemoryFailed, "a read or a write failed"},
     {kBadInput, "a bad command line, or input that is not what it should be"},
     {kDifference, "the self-check found a difference"},
     {kInternalError, "an internal error: a bug, to be reported"},
