@@ -72,10 +72,6 @@ std::string Mebibytes(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MiB";
 }
 
-namespace {
-
-// The file that writing to `file` changes: the end of its chain of symbolic links, which need
-// not exist yet. The links of /proc and /dev/fd name open files, not paths, and end the chain.
 std::string LinkTarget(const std::string& file) {
     constexpr int kMostLinks = 40;  // as the kernel follows them
     std::string path = file;
@@ -95,8 +91,6 @@ std::string LinkTarget(const std::string& file) {
     }
     Fail("cannot write " + file, ELOOP);
 }
-
-}  // namespace
 
 bool IsStandardOutput(const std::string& file) {
     return file == "-" || file == "/dev/stdout";

@@ -41,6 +41,11 @@ std::string ReadInput(const std::string& file, std::size_t most, const std::stri
 // "1 MiB", "16 MiB": a bound in messages.
 std::string Mebibytes(std::size_t bytes);
 
+// The file that writing to FILE changes: the end of its chain of symbolic links, which need not
+// exist yet. The links of /proc and /dev/fd name open files, not paths, and end the chain. Throws
+// IoFailure, "cannot write FILE: ...", for a chain that loops or cannot be read.
+std::string LinkTarget(const std::string& file);
+
 // Whether WriteOutput writes FILE to standard output: "-" and /dev/stdout.
 bool IsStandardOutput(const std::string& file);
 

@@ -179,16 +179,12 @@ void CheckKindOfRun(const CLI::App& app) {
     CheckTakes<kind::Show>(app);
 }
 
-// A path with its symbolic links followed, as far as they lead, even to a file not made yet.
-std::filesystem::path Resolved(std::filesystem::path path) {
+// The file that writing to an output replaces, as one full path: the end of its links, in a
+// folder named without links, dots or doubled slashes. It need not exist yet.
+std::filesystem::path Replaced(const std::string& output) {
     std::error_code error;
-    path = std::filesystem::absolute(path, error);
-    for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
-        std::filesystem::path target = std::filesystem::read_symlink(path, error);
-        if (error) break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    const std::filesystem::path path = std::filesystem::absolute(LinkTarget(output), error);
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
     return error ? path.lexically_normal() : resolved;
 }
 
@@ -200,7 +196,7 @@ bool SameFile(const std::string& a, const std::string& b) {
     const auto status = std::filesystem::status(a, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
     if (std::filesystem::equivalent(a, b, error)) return true;
-    return Resolved(a) == Resolved(b);
+    return Replaced(a) == Replaced(b);
 }
 
 // Two outputs that name one file would leave only the one written last: the report lost under
