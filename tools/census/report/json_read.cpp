@@ -12,6 +12,7 @@
 #include "json_report.h"
 #include "kernel.h"
 #include "report_fields.h"
+#include "report_json.h"
 #include "report_stream.h"
 #include "rule_names.h"
 #include "shown.h"
@@ -239,20 +240,20 @@ void CheckFigures(const std::string& path, const Json& found, const Json& expect
         for (const auto& [key, value] : found.items())
             if (!expected.contains(key))
                 throw BadInput("field '" + name(key) +
-                               "' does not go with the report's other "
-                               "fields");
+                               "' does not go with the report's other fields");
     } else if (expected.is_array()) {
         if (!found.is_array() || found.size() != expected.size())
             ReportReader::Wrong(path, "a list of " + std::to_string(expected.size()) + " entries",
                                 found);
         for (std::size_t i = 0; i < expected.size(); ++i)
             CheckFigures(path + "[" + std::to_string(i) + "]", found[i], expected[i]);
-    } else if (expected.is_number_float() || expected.is_null()) {
-        const bool agrees =
-            expected.is_null()
-                ? found.is_null()
-                : found.is_number() && std::abs(found.get<double>() - expected.get<double>()) <=
-                                           1e-9 * std::max(1.0, std::abs(expected.get<double>()));
+    } else if (expected.is_number_float()) {
+        // No figure of no games, a NaN, is written as null.
+        const double figure = expected.get<double>();
+        const bool agrees = std::isnan(figure)
+                                ? found.is_null()
+                                : found.is_number() && std::abs(found.get<double>() - figure) <=
+                                                           1e-9 * std::max(1.0, std::abs(figure));
         if (!agrees)
             ReportReader::Wrong(path, "the figure of its counts, " + expected.dump(), found);
     } else if (found != expected) {
@@ -318,7 +319,7 @@ Counted ReadReport(const Json& report) {
     if (in.Has(field::kMerged))
         counted.run.merged = in.Whole(field::kMerged, field::Of(field::kMerged).least, t.games);
     ReadHowItRan(in, counted);
-    CheckFigures("", report, Json::parse(RuleSetJson(ViewOf(counted))));
+    CheckFigures("", report, Json(ReportJson(ViewOf(counted))));
     return counted;
 }
 

@@ -12,9 +12,6 @@
 // census stopped part-way says how far it got.
 std::string JsonReport(const ReportView& view);
 
-// One rule set's report, as JsonReport writes it within a line.
-std::string RuleSetJson(const RuleSetView& view);
-
 // Reads what JsonReport wrote: the report of a census or the array of a sweep's, as the text is
 // parsed, each value checked where it stands against the fields a report has, in time linear in
 // the text and holding one report's fields at a time. Each is checked as the census could have

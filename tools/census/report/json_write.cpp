@@ -7,6 +7,7 @@
 
 #include "json_report.h"
 #include "report_fields.h"
+#include "report_json.h"
 #include "rule_names.h"
 
 namespace {
@@ -37,6 +38,8 @@ nlohmann::ordered_json PartJson(const Played& played) {
     }
     return json;
 }
+
+}  // namespace
 
 nlohmann::ordered_json ReportJson(const RuleSetView& view) {
     const CensusRun& run = view.counted.run;
@@ -72,12 +75,6 @@ nlohmann::ordered_json ReportJson(const RuleSetView& view) {
     report[field::kJobs] = run.running->jobs;
     if (run.doneTo) report[field::kDone] = *run.doneTo;
     return report;
-}
-
-}  // namespace
-
-std::string RuleSetJson(const RuleSetView& view) {
-    return ReportJson(view).dump();
 }
 
 std::string JsonReport(const ReportView& view) {

@@ -1,7 +1,5 @@
 #include "report_view.h"
 
-#include <cmath>
-
 namespace {
 
 double Percent(std::uint64_t part, std::uint64_t whole) {
